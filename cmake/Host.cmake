@@ -9,7 +9,11 @@ if(KW_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-add_library(uninstaller_pure STATIC ${PURE_SOURCES} src/HostMemory.cpp)
+add_library(shared_pure OBJECT ${SHARED_PURE_SOURCES} src/HostMemory.cpp)
+target_include_directories(shared_pure PUBLIC src)
+target_compile_options(shared_pure PRIVATE ${WARNINGS})
+
+add_library(uninstaller_pure STATIC ${PURE_SOURCES} $<TARGET_OBJECTS:shared_pure>)
 target_include_directories(uninstaller_pure PUBLIC src src/Stub)
 target_compile_options(uninstaller_pure PRIVATE ${WARNINGS})
 

@@ -6,15 +6,21 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(PRODUCT_FLAGS -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
     -fno-threadsafe-statics)
 
-add_library(uninstaller_core STATIC ${PURE_SOURCES} ${WINDOWS_SOURCES})
-target_include_directories(uninstaller_core PUBLIC src src/Stub)
-target_compile_options(uninstaller_core PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
-target_compile_definitions(uninstaller_core PUBLIC WINVER=0x0400 _WIN32_WINNT=0x0601
-    _WIN32_IE=0x0600 NOMINMAX WIN32_LEAN_AND_MEAN)
+set(KW_DEFINITIONS WINVER=0x0400 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600 NOMINMAX WIN32_LEAN_AND_MEAN)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # The 32-bit build checks the structure sizes that the program relies on.
-    target_compile_definitions(uninstaller_core PUBLIC KW_CHECK_32BIT_LAYOUT)
+    list(APPEND KW_DEFINITIONS KW_CHECK_32BIT_LAYOUT)
 endif()
+
+add_library(shared_core OBJECT ${SHARED_PURE_SOURCES} ${SHARED_WINDOWS_SOURCES})
+target_include_directories(shared_core PUBLIC src)
+target_compile_options(shared_core PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_compile_definitions(shared_core PUBLIC ${KW_DEFINITIONS})
+
+add_library(uninstaller_core STATIC ${PURE_SOURCES} ${WINDOWS_SOURCES} $<TARGET_OBJECTS:shared_core>)
+target_include_directories(uninstaller_core PUBLIC src src/Stub)
+target_compile_options(uninstaller_core PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_compile_definitions(uninstaller_core PUBLIC ${KW_DEFINITIONS})
 target_link_libraries(uninstaller_core PUBLIC comctl32 shell32 advapi32 gdi32 user32 kernel32)
 
 add_executable(uninstall WIN32 src/Stub/WinMain.cpp res/uninstall.rc)

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "Stub/OnErrorUninstaller.h"
-#include "Stub/OSVersionEx.h"
-#include "Stub/Uninstaller.h"
+#include "LateBinding.h"
+#include "OSCodes.h"
+#include "SourceMark.h"
 
 void InitDpiScaling() {
     MARK_SOURCE();

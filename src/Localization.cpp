@@ -1,7 +1,7 @@
 #include "Localization.h"
 
-#include "Stub/OnErrorUninstaller.h"
-#include "Stub/OSVersionEx.h"
+#include "OSCodes.h"
+#include "SourceMark.h"
 
 namespace {
 

@@ -3,22 +3,7 @@
 
 #include <stdint.h>
 
-enum OSVersionCode {
-    WinUnknown = 0,
-    WinNT3 = 5,
-    Win95 = 10,
-    WinNT4 = 15,
-    Win98 = 20,
-    WinMe = 25,
-    Win2000 = 30,
-    WinXP = 35,
-    WinServer2003 = 40,
-    WinVista = 45,
-    WinServer2008 = 50,
-    Win7 = 55,
-    WinServer2012 = 60,
-    Win8 = 65,
-};
+#include "../OSCodes.h"
 
 // What the system's version query reported, as the mapping needs it.
 struct OSVersionReport {

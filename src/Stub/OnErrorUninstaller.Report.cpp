@@ -1,7 +1,6 @@
 // The fault report's wording; no system calls and no heap.
 #include "OnErrorUninstaller.h"
 
-SourceLocation CurrentSource = {__FILE__, __LINE__};
 
 namespace {
 

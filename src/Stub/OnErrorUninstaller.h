@@ -5,21 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The last place the program reached: the source file (the module name is its
-// base name up to the first dot) and a line in it.
-struct SourceLocation {
-    const char* File;
-    int Line;
-};
-extern SourceLocation CurrentSource;
-
-// Records the current file and line; put at the start of every operation and
-// before every step that can fail, so that a fault names the last step reached.
-#define MARK_SOURCE()                  \
-    do {                               \
-        CurrentSource.File = __FILE__; \
-        CurrentSource.Line = __LINE__; \
-    } while (0)
+#include "../SourceMark.h"
 
 // Copies the module name of `file` (base name up to the first dot) into
 // `out`, truncated to `capacity` - 1 bytes; `out` is always terminated.

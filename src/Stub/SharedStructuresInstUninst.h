@@ -195,6 +195,38 @@ struct BrowserDetails {
     int32_t RunForUser = 0;
 };
 
+// The kind that marks each details record.
+template <class T>
+struct DetailsKindOf;
+#define KW_DETAILS_KIND(Record, KindValue)                  \
+    template <>                                             \
+    struct DetailsKindOf<Record> {                          \
+        static constexpr DetailsKind Value = KindValue;     \
+    }
+KW_DETAILS_KIND(CloseItemMutexDetails, MutexDetailsKind);
+KW_DETAILS_KIND(CloseItemWindowDetails, WindowDetailsKind);
+KW_DETAILS_KIND(CloseItemProcessDetails, ProcessDetailsKind);
+KW_DETAILS_KIND(RegistryValueDetails, RegistryValueDetailsKind);
+KW_DETAILS_KIND(FileAssociationDetails, FileAssociationDetailsKind);
+KW_DETAILS_KIND(DllRegistrationDetails, DllRegistrationDetailsKind);
+KW_DETAILS_KIND(EnvironmentVariableDetails, EnvironmentVariableDetailsKind);
+KW_DETAILS_KIND(IniGroupDetails, IniGroupDetailsKind);
+KW_DETAILS_KIND(IniValueDetails, IniValueDetailsKind);
+KW_DETAILS_KIND(RunProgramDetails, RunProgramDetailsKind);
+KW_DETAILS_KIND(FileCopyDetails, FileCopyDetailsKind);
+KW_DETAILS_KIND(FilePathDetails, FilePathDetailsKind);
+KW_DETAILS_KIND(FolderCreateDetails, FolderCreateDetailsKind);
+KW_DETAILS_KIND(FolderRemoveDetails, FolderRemoveDetailsKind);
+KW_DETAILS_KIND(BrowserDetails, BrowserDetailsKind);
+#undef KW_DETAILS_KIND
+
+// The details record of a list element (CloseItem or TaskItem) as `T`; null
+// when the element has none or one of another kind.
+template <class T, class Item>
+T* DetailsOf(const Item& item) {
+    return item.Kind == DetailsKindOf<T>::Value ? static_cast<T*>(item.Details) : nullptr;
+}
+
 // The predefined roots as the registry knows them, kept as 64-bit numbers so
 // that the records do not depend on the system headers.
 enum : int64_t {

@@ -369,7 +369,7 @@ void AddRegistryKey(int64_t baseKey, const String& keyPath, int32_t forceRemove)
 
 // Gives a list element (CloseItem or TaskItem) a new details record.
 template <class T, class Item>
-T* Attach(Item& item, DetailsKind kind) {
+T* Attach(Item& item, DetailsKind kind = DetailsKindOf<T>::Value) {
     T* details = NewRecord<T>();
     item.Details = details;
     item.Kind = kind;

@@ -1,4 +1,6 @@
 // The uninstall driver of the temporary copy.
+#include "Uninstaller.Driver.h"
+
 #include "Uninstaller.h"
 
 #include "OnErrorUninstaller.h"

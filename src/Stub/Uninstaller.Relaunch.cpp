@@ -1,12 +1,15 @@
 // The relaunch from a temporary copy: a running executable cannot delete
 // itself, so the first process only copies itself away and starts the copy.
-#include "Uninstaller.h"
+#include "Uninstaller.Relaunch.h"
+
+#include <windows.h>
 
 #include <shellapi.h>
 
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "Uninstaller.Rules.h"
+#include "../LateBinding.h"
 
 namespace {
 
@@ -86,26 +89,43 @@ String GetExecutablePath() {
     }
 }
 
-String MakeTemporaryCopyName(const char* folder) {
+namespace {
+
+// The first number from `*n` on whose executable, data-file and batch names
+// are all free (a folder of such a name counts as taken): a stale data file
+// that cannot be overwritten then no longer blocks every later uninstall.
+// Leaves `*n` at the number chosen; false when every number is taken.
+bool FindFreeCopyNumber(const char* folder, uint32_t* n) {
     MARK_SOURCE();
-    for (uint32_t n = 0; n < 0xFFFFFFFFu; n++) {
-        String candidate = TemporaryCopyCandidate(folder, n);
-        // A folder of that name counts as taken.
-        if (QueryFileSize(candidate.c_str()) == FileSizeMissing) return candidate;
+    static const char* const Extensions[] = {"exe", "dat", "bat"};
+    for (; *n < 0xFFFFFFFFu; ++*n) {
+        bool free = true;
+        for (const char* extension : Extensions) {
+            String name = TemporaryCopyCandidate(folder, *n, extension);
+            if (QueryFileSize(name.c_str()) != FileSizeMissing) free = false;
+        }
+        if (free) return true;
     }
-    return String();
+    return false;
+}
+
+}  // namespace
+
+String MakeTemporaryCopyName(const char* folder) {
+    uint32_t n = 0;
+    if (!FindFreeCopyNumber(folder, &n)) return String();
+    return TemporaryCopyCandidate(folder, n);
 }
 
 void RunRelaunch() {
     MARK_SOURCE();
     String executable = GetExecutablePath();
     String dataFile = ExeSiblingPath(executable.c_str(), "dat");
-    // An executable without "exe" in its path would take itself for its own
-    // data file; such a data file counts as missing.
-    bool sameFile = executable.IsEmpty() || dataFile.Equals(executable);
-    if (sameFile || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
+    // An executable without the "exe" extension has no data file beside it;
+    // the message then names the executable itself.
+    if (dataFile.IsEmpty() || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
         String text("Error reading uninstallation script:\r\n\r\n");
-        text.Append(dataFile);
+        text.Append(dataFile.IsEmpty() ? executable : dataFile);
         MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
         return;
     }
@@ -114,18 +134,35 @@ void RunRelaunch() {
     String folder = GetTemporaryFolder();
     // Without a temporary folder the copy would land in the current folder,
     // which the program does not own: report it as a failed copy instead.
-    String temporaryExe = folder.IsEmpty() ? String() : MakeTemporaryCopyName(folder.c_str());
-    String temporaryData = ExeSiblingPath(temporaryExe.c_str(), "dat");
-    bool copied = !temporaryExe.IsEmpty() &&
-                  CopyFileA(executable.c_str(), temporaryExe.c_str(), FALSE) &&
-                  CopyFileA(dataFile.c_str(), temporaryData.c_str(), FALSE);
+    uint32_t n = 0;
+    bool found = !folder.IsEmpty();
+    String temporaryExe, temporaryData;
+    bool copied = false;
+    while (!copied && found && (found = FindFreeCopyNumber(folder.c_str(), &n))) {
+        // Copies never replace a file: a name that someone else took between
+        // the test and the copy is never written into and used; the next
+        // number is tried instead.
+        MARK_SOURCE();
+        temporaryExe = TemporaryCopyCandidate(folder.c_str(), n, "exe");
+        temporaryData = TemporaryCopyCandidate(folder.c_str(), n, "dat");
+        if (!CopyFileA(executable.c_str(), temporaryExe.c_str(), TRUE)) {
+            if (QueryFileSize(temporaryExe.c_str()) == FileSizeMissing) break;
+            temporaryExe.Clear();  // someone else's file: leave it alone
+        } else if (!CopyFileA(dataFile.c_str(), temporaryData.c_str(), TRUE)) {
+            if (QueryFileSize(temporaryData.c_str()) == FileSizeMissing) break;
+            temporaryData.Clear();
+            DeleteIfFile(temporaryExe.c_str());
+        } else {
+            copied = true;
+        }
+        n++;
+    }
     if (!copied) {
         MARK_SOURCE();
         MessageBoxA(nullptr, "Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR);
-        if (!temporaryExe.IsEmpty()) {
-            DeleteIfFile(temporaryExe.c_str());
-            DeleteIfFile(temporaryData.c_str());
-        }
+        // Only what this run made: a name taken by someone else was cleared above.
+        if (!temporaryExe.IsEmpty()) DeleteIfFile(temporaryExe.c_str());
+        if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
         return;
     }
     StartTemporaryCopy(temporaryExe);

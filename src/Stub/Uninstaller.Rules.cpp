@@ -1,18 +1,18 @@
 #include "Uninstaller.Rules.h"
 
 String ExeSiblingPath(const char* path, const char* extension) {
-    String result;
-    if (!path) return result;
+    // Only the file name's own extension: a folder or user name that holds
+    // the letters (C:\Users\Alexei, C:\Codexe Studio) must not lead the data
+    // and batch files into folders that do not exist.
+    if (!path) return String();
     size_t length = strlen(path);
-    for (size_t i = 0; i < length;) {
-        if (i + 3 <= length && AsciiLower(path[i]) == 'e' && AsciiLower(path[i + 1]) == 'x' &&
-            AsciiLower(path[i + 2]) == 'e') {
-            result.Append(extension);
-            i += 3;
-        } else {
-            result.AppendChar(path[i++]);
-        }
-    }
+    if (length < 4 || path[length - 4] != '.') return String();
+    const char* last = path + length - 3;
+    if (AsciiLower(last[0]) != 'e' || AsciiLower(last[1]) != 'x' || AsciiLower(last[2]) != 'e')
+        return String();
+    // "C:\.exe" is a file named ".exe" without a base name; it pairs with ".dat".
+    String result(path, length - 3);
+    result.Append(extension);
     return result;
 }
 
@@ -39,13 +39,14 @@ String FileNameOfPath(const char* path) {
     return String(last ? last + 1 : path);
 }
 
-String TemporaryCopyCandidate(const char* folder, uint32_t n) {
+String TemporaryCopyCandidate(const char* folder, uint32_t n, const char* extension) {
     String candidate(folder);
     if (candidate.IsEmpty() || candidate[candidate.Length() - 1] != '\\')
         candidate.AppendChar('\\');
     candidate.Append("_Uninstall_");
     candidate.AppendDecimal(n);
-    candidate.Append(".exe");
+    candidate.AppendChar('.');
+    candidate.Append(extension);
     return candidate;
 }
 

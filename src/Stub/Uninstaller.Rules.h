@@ -3,8 +3,9 @@
 
 #include "../Text.h"
 
-// `path` with every "exe", in any letter case, replaced by `extension`,
-// scanning left to right without overlapping matches, folder names included.
+// `path` with the extension "exe" (any letter case) of its file name replaced
+// by `extension`, so that X\uninstall.exe pairs with X\uninstall.dat; folder
+// names are never touched. Empty when the file name has no "exe" extension.
 String ExeSiblingPath(const char* path, const char* extension);
 
 // `path` without a leading "\\?\" (and "\\?\UNC\" back to "\\").
@@ -17,8 +18,9 @@ String FolderOfPath(const char* path);
 // The file-name part of `path`, after its last backslash.
 String FileNameOfPath(const char* path);
 
-// `folder` + (a backslash unless it ends in one) + "_Uninstall_" + n + ".exe".
-String TemporaryCopyCandidate(const char* folder, uint32_t n);
+// `folder` + (a backslash unless it ends in one) + "_Uninstall_" + n + "." +
+// `extension` ("exe" unless given).
+String TemporaryCopyCandidate(const char* folder, uint32_t n, const char* extension = "exe");
 
 // Argument `index` of a command line (0 is the first after the program's own
 // name): blanks separate, double quotes group and are removed. An absent

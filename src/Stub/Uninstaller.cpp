@@ -1,6 +1,8 @@
 // Entry and start-up sequence, the command-line dispatch and shut-down.
 #include "Uninstaller.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <objbase.h>
 
@@ -11,13 +13,10 @@
 #include "OnErrorUninstaller.h"
 #include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.Driver.h"
+#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
-
-int OSCode;
-int UserIsAdmin;
-int IpcClientMode;
-HFONT DefaultFont;
-LateBoundTable LateBound;
+#include "Uninstaller.State.h"
 
 namespace {
 
@@ -78,29 +77,28 @@ void LowerWithSystem(char* bytes, size_t length) {
 void RunUninstallerProcess() {
     MARK_SOURCE();
     InitRuntimeMachinery();
-    CreateDefaultFont();                            // step 1
-    ResetUninstallData();                           // step 2: the seven lists, empty
-    InstallErrorTrap();                             // step 3
-    ResetCsvFields();                               // step 4
-    HMODULE advapi = LoadLibraryA("Advapi32.dll");  // step 5
+    ResetUninstallData();
+    InstallErrorTrap();
+    ResetCsvFields();
+    HMODULE advapi = LoadLibraryA("Advapi32.dll");
     LateBound.InitializeSecurityDescriptor =
         LookUpFunction<InitializeSecurityDescriptorFn>(advapi, "InitializeSecurityDescriptor");
     LateBound.SetSecurityDescriptorDacl =
         LookUpFunction<SetSecurityDescriptorDaclFn>(advapi, "SetSecurityDescriptorDacl");
-    LateBound.ChannelIsNTFamily = IsNTFamily();  // step 6
+    LateBound.ChannelIsNTFamily = IsNTFamily();
     MARK_SOURCE();
-    HMODULE ole = LoadLibraryA("Ole32.dll");  // step 7
+    HMODULE ole = LoadLibraryA("Ole32.dll");
     LateBound.CoCreateGuid = LookUpFunction<CoCreateGuidFn>(ole, "CoCreateGuid");
     LateBound.StringFromGUID2 = LookUpFunction<StringFromGUID2Fn>(ole, "StringFromGUID2");
-    LateBound.Shell32 = LoadLibraryA("shell32.dll");  // step 8
-    ResetLocalizedTexts();                            // step 9
+    LateBound.Shell32 = LoadLibraryA("shell32.dll");
+    ResetLocalizedTexts();
     LocalizationOSCode = GetOSVersionCode();
     MARK_SOURCE();
-    LateBound.Kernel32 = LoadLibraryA("kernel32.dll");  // step 10
+    LateBound.Kernel32 = LoadLibraryA("kernel32.dll");
     LateBound.Ntdll = LoadLibraryA("Ntdll.dll");
-    DpiScaleX = DpiScaleY = 1.0f;  // step 11
+    DpiScaleX = DpiScaleY = 1.0f;
 
-    OSCode = GetOSVersionCode();  // step 12
+    OSCode = GetOSVersionCode();
     if (OSCode <= 9) {
         MessageBoxA(nullptr,
                     "We are sorry, this installer was designed for newer operating systems. "
@@ -109,10 +107,14 @@ void RunUninstallerProcess() {
         ShutDownProcess();
     }
     MARK_SOURCE();
-    UserIsAdmin = IsNTFamily() ? HasAdministratorRights() : 1;  // step 13
-    InitDpiScaling();                                           // step 14
-    DispatchCommandLine();                                      // step 15
-    ShutDownProcess();                                          // step 16
+    UserIsAdmin = IsNTFamily() ? HasAdministratorRights() : 1;
+    InitDpiScaling();
+    // The font is sized for the screen's pixels per inch as this process
+    // sees them, which changes once it has declared itself DPI-aware; nothing
+    // uses it before the progress window.
+    CreateDefaultFont();
+    DispatchCommandLine();
+    ShutDownProcess();
 }
 
 void ShutDownProcess() {

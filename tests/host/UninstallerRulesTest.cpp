@@ -10,19 +10,27 @@ struct SiblingCase {
     const char* Expected;
 };
 
-TEST(ExeSiblingPath, ReplacesEveryExeInAnyCase) {
+TEST(ExeSiblingPath, ReplacesOnlyTheFileNamesExtension) {
     const SiblingCase cases[] = {
         {"C:\\Program Files\\Tool\\uninstall.exe", "dat", "C:\\Program Files\\Tool\\uninstall.dat"},
-        {"C:\\Exeter\\Setup\\unins.EXE", "dat", "C:\\datter\\Setup\\unins.dat"},
+        // Folders keep their letters: users and products named with "exe".
+        {"C:\\Exeter\\Setup\\unins.EXE", "dat", "C:\\Exeter\\Setup\\unins.dat"},
+        {"C:\\Users\\Alexei\\AppData\\Local\\Temp\\_Uninstall_0.exe", "bat",
+         "C:\\Users\\Alexei\\AppData\\Local\\Temp\\_Uninstall_0.bat"},
+        {"C:\\Program Files\\Codexe Studio\\uninstall.exe", "dat",
+         "C:\\Program Files\\Codexe Studio\\uninstall.dat"},
+        {"C:\\App\\exe.exe", "dat", "C:\\App\\exe.dat"},
         {"UNINSTALL.EXE", "dat", "UNINSTALL.dat"},
         {"a.ExE", "bat", "a.bat"},
-        {"exexe", "dat", "datxe"},  // no overlapping matches
-        {"eexe", "dat", "edat"},
-        {"ex", "dat", "ex"},
+        {".exe", "dat", ".dat"},
+        // No "exe" extension: no sibling, which the callers report as missing.
+        {"exexe", "dat", ""},
+        {"C:\\App\\uninstallexe", "dat", ""},
+        {"C:\\App.exe\\uninstall", "dat", ""},
+        {"C:\\App\\uninstall.exe.txt", "dat", ""},
+        {"ex", "dat", ""},
         {"", "dat", ""},
-        {"C:\\Temp\\_Uninstall_0.exe", "bat", "C:\\Temp\\_Uninstall_0.bat"},
-        {"unins.bin", "dat", "unins.bin"},
-        {"e", "dat", "e"},
+        {"unins.bin", "dat", ""},
     };
     for (const SiblingCase& c : cases) {
         EXPECT_STREQ(ExeSiblingPath(c.Path, c.Extension).c_str(), c.Expected) << c.Path;
@@ -51,6 +59,7 @@ TEST(TemporaryCopyCandidate, NumbersWithoutPaddingAndAddsOneBackslash) {
     EXPECT_STREQ(TemporaryCopyCandidate("C:\\Temp\\", 12).c_str(), "C:\\Temp\\_Uninstall_12.exe");
     EXPECT_STREQ(TemporaryCopyCandidate("C:\\T\\", 4294967294u).c_str(),
                  "C:\\T\\_Uninstall_4294967294.exe");
+    EXPECT_STREQ(TemporaryCopyCandidate("C:\\T", 3, "dat").c_str(), "C:\\T\\_Uninstall_3.dat");
 }
 
 struct ArgumentCase {

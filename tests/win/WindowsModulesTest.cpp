@@ -10,6 +10,9 @@
 #include "Uninstaller.Data.h"
 #include "OSVersionEx.h"
 #include "Uninstaller.h"
+#include "Uninstaller.DataFile.h"
+#include "Uninstaller.Relaunch.h"
+#include "Uninstaller.State.h"
 
 namespace {
 

@@ -1,0 +1,49 @@
+// The one place where the program touches the registry: each operation is
+// addressed by a root, a key path and (where needed) a value name, opens what
+// it needs, does its one thing and closes it again. Nothing is shown and no
+// error code is kept.
+//
+// Roots travel as signed 64-bit numbers of which only the low 32 bits count,
+// so 2147483649 and -2147483647 both select HKEY_CURRENT_USER. Key paths are
+// relative, separated by "\", and lose one trailing "\"; an empty path makes
+// every operation fail before any registry call, so none can act on a root.
+#pragma once
+
+#include <stdint.h>
+
+#include "Text.h"
+
+// 1 when the key opens with KEY_READ, else 0.
+int KeyExists(int64_t root, const char* keyPath);
+
+// 1 when the key opens with KEY_READ and the value (the default value for an
+// empty name) can be queried, else 0.
+int ValueExists(int64_t root, const char* keyPath, const char* valueName);
+
+// The value as text: REG_SZ as stored, REG_EXPAND_SZ expanded, REG_DWORD as
+// signed decimal ("0" when unreadable), REG_BINARY taken as UTF-16 and
+// converted; the empty text on any failure, for other types and for data
+// over 4096 bytes.
+String ReadValue(int64_t root, const char* keyPath, const char* valueName);
+
+// 1 when the value was deleted (key opened with KEY_ALL_ACCESS), else 0.
+int DeleteValue(int64_t root, const char* keyPath, const char* valueName);
+
+// Deletes the last component of the path under its parent (opened with
+// DELETE); 1 on success, 0 for a path of one component, a missing key, or a
+// key with subkeys on the NT family.
+int DeleteKey(int64_t root, const char* keyPath);
+
+// Deletes the key and everything below it, depth first; 1 when all of it
+// went, 0 at the first failure (what was deleted before it stays deleted).
+int DeleteKeyWithSubkeys(int64_t root, const char* keyPath);
+
+// Tells the shell once that file associations changed.
+void NotifyAssociationsChanged();
+
+// The text with environment references expanded; the text itself when the
+// expansion fails or would exceed 520 bytes.
+String ExpandEnvironmentText(const char* text);
+
+// The path as every operation uses it: one trailing "\" removed. Pure.
+String NormalizeKeyPath(const char* keyPath);

@@ -1,0 +1,3 @@
+#include "SourceMark.h"
+
+SourceLocation CurrentSource = {__FILE__, __LINE__};

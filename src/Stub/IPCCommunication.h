@@ -1,0 +1,56 @@
+// Named shared-memory blocks and mutexes: the channels between an IPC server
+// and its elevated client, and the mutex probes of the driver and the
+// close-items check. Knows nothing of the messages carried. Handles are
+// system handles; 0 means none. No operation shows a message.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../Text.h"
+
+typedef void* ChannelHandle;
+
+// A paging-file mapping of `size` bytes under `name` (null-DACL security on
+// the NT family, none on 9x); an existing one is opened. 0 on failure.
+ChannelHandle CreateSharedMemory(const char* name, uint32_t size);
+
+// 1 when the handle was closed, else 0.
+int CloseSharedMemory(ChannelHandle block);
+
+// Writes `text` and its NUL at offset 0 of the named block. 0 when the block
+// cannot be opened or mapped, or when the text and its NUL do not fit in it
+// (nothing is written then).
+int WriteSharedMemory(const char* name, const char* text);
+
+// The text at offset 0 of the named block, up to its first NUL (or the end
+// of the block); the empty text on any failure.
+String ReadSharedMemory(const char* name);
+
+// A mutex that the caller does not own (security as for blocks); an existing
+// one is opened. 0 on failure.
+ChannelHandle CreateSharedMutex(const char* name);
+
+// Opens an existing mutex with SYNCHRONIZE access only, not inheritable. 0
+// when none opens.
+ChannelHandle OpenSharedMutex(const char* name);
+
+// 1 when a mutex of that name exists: it opens, or it exists but refuses
+// SYNCHRONIZE access (another account's or an elevated program's). The
+// handle, if any, is closed again at once.
+int MutexExists(const char* name);
+
+// 1 when the mutex was acquired without waiting; 0 otherwise and for 0.
+int TryLockMutex(ChannelHandle mutex);
+
+// 1 when the mutex was released; 0 otherwise and for 0.
+int UnlockMutex(ChannelHandle mutex);
+
+// 1 when the handle was closed, else 0.
+int CloseSharedMutex(ChannelHandle mutex);
+
+// A block of `size` bytes aligned to `alignment` (at least 4 bytes after the
+// raw start, whose address is kept in the 4 bytes before the block); 0 when
+// memory runs out. FreeAligned releases it; null is ignored.
+void* AllocateAligned(size_t size, size_t alignment);
+void FreeAligned(void* block);

@@ -1,0 +1,18 @@
+// The relaunch from a temporary copy: a running executable cannot delete
+// itself, so the first process only copies itself away and starts the copy.
+#pragma once
+
+#include "../Text.h"
+
+// The full path of the running executable without a "\\?\" prefix; empty
+// when the system cannot report it.
+String GetExecutablePath();
+
+// The relaunch (no argument). Returns when done; every failure has been
+// shown to the user.
+void RunRelaunch();
+
+// The full path of the first "_Uninstall_N.exe" in `folder` for which no
+// file or folder of that name, nor of its ".dat" and ".bat" siblings,
+// exists; empty when every number is taken.
+String MakeTemporaryCopyName(const char* folder);

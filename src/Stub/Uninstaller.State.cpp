@@ -1,0 +1,7 @@
+#include "Uninstaller.State.h"
+
+int OSCode;
+int UserIsAdmin;
+int IpcClientMode;
+HFONT DefaultFont;
+LateBoundTable LateBound;
