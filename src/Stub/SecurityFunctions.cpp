@@ -1,10 +1,93 @@
 #include "SecurityFunctions.h"
 
-#include "OnErrorUninstaller.h"
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "../Guards.h"
+#include "../Registry.h"
+#include "../SourceMark.h"
+#include "Uninstaller.Relaunch.h"
+#include "Uninstaller.State.h"
+
+#ifdef KW_CHECK_32BIT_LAYOUT
+static_assert(sizeof(SHELLEXECUTEINFOA) == 60, "SHELLEXECUTEINFOA of a 32-bit process");
+#endif
+
+namespace {
+
+// STANDARD_RIGHTS_REQUIRED with connect, create, enumerate and lock: enough
+// to tell an administrator, less than SC_MANAGER_ALL_ACCESS.
+const DWORD ServiceManagerRights = 0xF000F;
+
+// A linear congruential generator seeded from the clock and the process:
+// only the shape and range of the fallback text matter.
+uint32_t NextPseudoRandom(void* state) {
+    uint32_t* seed = static_cast<uint32_t*>(state);
+    *seed = *seed * 1103515245u + 12345u;
+    return (*seed >> 8) % 129;
+}
+
+}  // namespace
 
 int HasAdministratorRights() {
     MARK_SOURCE();
-    // Provisional until the rights check lands: every user counts as an
-    // administrator, which is what a run without the check amounts to.
-    return 1;
+    ServiceGuard manager(OpenSCManagerA(nullptr, nullptr, ServiceManagerRights));
+    // A handle read as a signed 32-bit number must be positive.
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(manager.Get())) > 0 ? 1 : 0;
+}
+
+int IsUacEnabled() {
+    MARK_SOURCE();
+    const int64_t machine = static_cast<int32_t>(0x80000002u);
+    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    if (!ValueExists(machine, key, "EnableLUA")) return 0;
+    MARK_SOURCE();
+    String value = ReadValue(machine, key, "EnableLUA");
+    return TextToInteger(value.c_str()) != 0 ? 1 : 0;
+}
+
+int RunElevated(const char* programPath, const char* parameters, void** process) {
+    MARK_SOURCE();
+    String program(programPath);
+    if (program.IsEmpty()) program = GetExecutablePath();
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof(request);
+    // A process handle lets the server notice a client that has gone; the
+    // call still does not wait for the program.
+    request.fMask = process ? SEE_MASK_NOCLOSEPROCESS : 0;
+    request.hwnd = GetDesktopWindow();
+    request.lpVerb = "runas";
+    request.lpFile = program.c_str();
+    request.lpParameters = parameters;
+    request.lpDirectory = nullptr;
+    request.nShow = SW_SHOWNORMAL;
+    BOOL started = ShellExecuteExA(&request);
+    MARK_SOURCE();
+    if (process) *process = started ? request.hProcess : nullptr;
+    return started ? 1 : 0;
+}
+
+String NewGuidString() {
+    MARK_SOURCE();
+    String text;
+    GUID guid;
+    if (LateBound.CoCreateGuid && LateBound.StringFromGUID2 && LateBound.CoCreateGuid(&guid) == S_OK) {
+        MARK_SOURCE();
+        wchar_t wide[40] = {};
+        if (LateBound.StringFromGUID2(guid, wide, 40) > 0) {
+            char ansi[80] = {};
+            int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof(ansi), nullptr, nullptr);
+            if (length > 1) text = String(ansi);
+        }
+    }
+    if (text.IsEmpty()) {
+        MARK_SOURCE();
+        // One generator for the process, so that two names made in the same
+        // millisecond still differ.
+        static uint32_t seed = 0;
+        if (!seed) seed = (GetTickCount() ^ (GetCurrentProcessId() << 16)) | 1;
+        text = PseudoRandomGuidString(NextPseudoRandom, &seed);
+    }
+    return text;
 }

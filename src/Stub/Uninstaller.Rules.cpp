@@ -108,6 +108,15 @@ String ArgumentValuePart(const char* argument) {
     return second ? String(value, static_cast<size_t>(second - value)) : String(value);
 }
 
+String PathForInterpreter(const char* ansiPath, const InterpreterPathConversions& conversions) {
+    String oem;
+    if (conversions.ToOem(ansiPath, &oem)) return oem;
+    String shortPath = conversions.ShortPath(ansiPath);
+    String shortOem;
+    if (!shortPath.IsEmpty() && conversions.ToOem(shortPath.c_str(), &shortOem)) return shortOem;
+    return oem;
+}
+
 String SelfDeletionBatchText(const char* executablePath, const char* batchPath) {
     String text("cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"");
     text.Append(executablePath);

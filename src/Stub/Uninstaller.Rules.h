@@ -32,5 +32,22 @@ String CommandLineArgument(const char* commandLine, int index);
 String ArgumentNamePart(const char* argument);
 String ArgumentValuePart(const char* argument);
 
-// The six lines of the self-deletion batch file, each ending in CR LF.
+// The six lines of the self-deletion batch file, each ending in CR LF. The
+// paths must already be in the form the command interpreter reads (see
+// PathForInterpreter).
 String SelfDeletionBatchText(const char* executablePath, const char* batchPath);
+
+// How the system turns a path into the command interpreter's code page.
+struct InterpreterPathConversions {
+    // The OEM form of an ANSI text; false when a character has no OEM form.
+    bool (*ToOem)(const char* ansi, String* oem);
+    // The short (8.3) form of an existing path, in ANSI; empty when none.
+    String (*ShortPath)(const char* ansi);
+};
+
+// A path as a batch file must spell it: the interpreter reads batch files in
+// the OEM code page, while the program's paths are ANSI text. The OEM form
+// when every character maps; otherwise the OEM form of the short path, whose
+// characters the file system chose to map; the OEM form as far as it goes
+// when there is no short path either.
+String PathForInterpreter(const char* ansiPath, const InterpreterPathConversions& conversions);

@@ -1,0 +1,132 @@
+#include "Uninstaller.Exit.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "../Guards.h"
+#include "../Registry.h"
+#include "../SourceMark.h"
+#include "OnErrorUninstaller.h"
+#include "Uninstaller.Relaunch.h"
+#include "Uninstaller.Rules.h"
+#include "Uninstaller.State.h"
+#include "Uninstaller.h"
+
+namespace {
+
+bool AnsiToOem(const char* ansi, String* oem) {
+    MARK_SOURCE();
+    oem->Clear();
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+    if (wideLength <= 0) return false;
+    wchar_t* wide = static_cast<wchar_t*>(MemAlloc(BaseHeap, sizeof(wchar_t) * wideLength));
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, wideLength);
+    BOOL usedDefault = FALSE;
+    int length = WideCharToMultiByte(CP_OEMCP, 0, wide, -1, nullptr, 0, nullptr, &usedDefault);
+    bool complete = false;
+    if (length > 0) {
+        usedDefault = FALSE;
+        char* buffer = oem->Reserve(static_cast<size_t>(length));
+        WideCharToMultiByte(CP_OEMCP, 0, wide, -1, buffer, length, nullptr, &usedDefault);
+        oem->SetLength(static_cast<size_t>(length - 1));
+        complete = !usedDefault;
+    }
+    MemFree(BaseHeap, wide);
+    return complete;
+}
+
+String ShortPathOf(const char* ansi) {
+    MARK_SOURCE();
+    String result;
+    DWORD need = GetShortPathNameA(ansi, nullptr, 0);
+    if (need == 0 || need > 32768) return result;
+    DWORD length = GetShortPathNameA(ansi, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String();
+    result.SetLength(length);
+    return result;
+}
+
+const InterpreterPathConversions SystemConversions = {AnsiToOem, ShortPathOf};
+
+String EnvironmentValue(const char* name) {
+    MARK_SOURCE();
+    String value;
+    DWORD need = GetEnvironmentVariableA(name, nullptr, 0);
+    if (need == 0 || need > 32768) return value;
+    DWORD length = GetEnvironmentVariableA(name, value.Reserve(need), need);
+    if (length == 0 || length >= need) return String();
+    value.SetLength(length);
+    return value;
+}
+
+void StartInterpreterHidden(const char* batchPath) {
+    MARK_SOURCE();
+    String interpreter = EnvironmentValue("comspec");
+    String parameters("/C \"");
+    parameters.Append(batchPath);
+    parameters.AppendChar('"');
+    if (OSCode < Win2000) {
+        String commandLine("\"");
+        commandLine.Append(interpreter);
+        commandLine.Append("\" ");
+        commandLine.Append(parameters);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION started = {};
+        if (CreateProcessA(nullptr, commandLine.Reserve(commandLine.Length()), nullptr, nullptr,
+                           FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup, &started)) {
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
+            return;
+        }
+        MARK_SOURCE();
+        ShellExecuteA(nullptr, nullptr, interpreter.c_str(), parameters.c_str(), nullptr, SW_HIDE);
+        return;
+    }
+    ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
+}
+
+}  // namespace
+
+int WriteSelfDeletionBatch(const char* executablePath, const char* batchPath) {
+    MARK_SOURCE();
+    FileGuard file(CreateFileA(batchPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) {
+        MARK_SOURCE();
+        file.Reset(CreateFileA(batchPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid()) return 0;
+        SetEndOfFile(file.Get());
+    }
+    // The batch file exists now, so both paths have short forms if needed.
+    MARK_SOURCE();
+    String exe = PathForInterpreter(executablePath, SystemConversions);
+    String bat = PathForInterpreter(batchPath, SystemConversions);
+    String text = SelfDeletionBatchText(exe.c_str(), bat.c_str());
+    DWORD written = 0;
+    MARK_SOURCE();
+    if (!WriteFile(file.Get(), text.c_str(), static_cast<DWORD>(text.Length()), &written, nullptr))
+        return 0;
+    return written == text.Length() ? 1 : 0;
+}
+
+void EndUninstaller() {
+    MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String batch = ExeSiblingPath(executable.c_str(), "bat");
+    // Without an "exe" extension there is no batch name that could not be the
+    // executable itself; the copy then stays, as when the file cannot be made.
+    bool written = !batch.IsEmpty() && WriteSelfDeletionBatch(executable.c_str(), batch.c_str());
+    MARK_SOURCE();
+    if (written) StartInterpreterHidden(batch.c_str());
+    NotifyAssociationsChanged();
+    MARK_SOURCE();
+    char module[64];
+    ModuleNameFromFile(__FILE__, module, sizeof(module));
+    CheckHeaps(module, __LINE__);
+    ShutDownProcess();
+}

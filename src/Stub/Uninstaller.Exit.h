@@ -1,0 +1,13 @@
+// The exit procedure of every finished run: a hidden batch file deletes the
+// temporary copy after the process has ended.
+#pragma once
+
+// Writes the self-deletion batch file beside the executable, starts the
+// command interpreter on it hidden, tells the shell that file associations
+// changed, checks the heaps and exits with code 0. Never returns; failures
+// to write or start the batch file are not reported (the copy then stays).
+void EndUninstaller();
+
+// Writes the six lines for `executablePath` to `batchPath` (replacing any
+// file of that name); 1 when written, 0 when the file cannot be created.
+int WriteSelfDeletionBatch(const char* executablePath, const char* batchPath);
