@@ -141,6 +141,10 @@ std::string RunOutcome::Describe() const {
     for (const StartedProcess& p : Started) {
         s += "  started [" + p.CommandLine + "] in [" + p.CurrentDirectory + "]\n";
     }
+    for (const ShellCall& c : ShellExecuted) {
+        s += "  shell [" + c.Verb + "] [" + c.File + "] [" + c.Parameters + "] in [" + c.Directory +
+             "] show " + std::to_string(c.Show) + "\n";
+    }
     s += "  exit codes:";
     for (DWORD c : ExitCodes) s += " " + std::to_string(c);
     if (TimedOut) s += "\n  TIMED OUT";
@@ -374,6 +378,16 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
         if (boxCalls[i].size() < 4) continue;
         outcome.Boxes[i].Owner = strtoll(boxCalls[i][0].c_str(), nullptr, 16);
         outcome.Boxes[i].Flags = strtoll(boxCalls[i][3].c_str(), nullptr, 16);
+    }
+    for (const auto& args : RelayCalls(log, "shell32.ShellExecuteA")) {
+        if (args.size() < 6) continue;
+        ShellCall call;
+        call.Verb = args[1] == "00000000" ? "" : args[1];
+        call.File = args[2];
+        call.Parameters = args[3] == "00000000" ? "" : args[3];
+        call.Directory = args[4] == "00000000" ? "(null)" : args[4];
+        call.Show = strtoll(args[5].c_str(), nullptr, 16);
+        outcome.ShellExecuted.push_back(call);
     }
     for (const auto& args : RelayCalls(log, "kernel32.CreateProcessA")) {
         if (args.size() < 8) continue;

@@ -25,9 +25,18 @@ struct StartedProcess {
     std::string CurrentDirectory;  // empty when none was given
 };
 
+struct ShellCall {
+    std::string Verb;        // empty for none
+    std::string File;
+    std::string Parameters;
+    std::string Directory;   // "(null)" when none was given
+    long long Show = -1;
+};
+
 struct RunOutcome {
     std::vector<SeenBox> Boxes;
     std::vector<StartedProcess> Started;  // CreateProcessA calls of the run, in order
+    std::vector<ShellCall> ShellExecuted;  // ShellExecuteA calls of the run, in order
     std::vector<DWORD> ExitCodes;         // of every process of the run that was seen
     bool TimedOut = false;
     bool Wow64 = false;            // the first process ran as 32-bit under WoW64

@@ -10,7 +10,14 @@ using namespace e2e;
 
 namespace {
 
-const char* const DataFile = "[UninstallerConfig]\r\nProgramName=Tool\r\n";
+// Anyone may uninstall; without texts the confirmation is an empty question.
+const char* const DataFile = "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n";
+
+// The copy's confirmation (no texts in the data file), or nothing.
+bool IsEmptyConfirmation(const SeenBox& box) {
+    return box.Title.empty() && box.Text.empty() &&
+           box.Buttons == std::vector<std::string>{"Yes", "No"};
+}
 
 class Relaunch : public ::testing::Test {
 protected:
@@ -51,23 +58,34 @@ TEST_F(Relaunch, CopiesPastTakenNamesAndStartsTheCopy) {
     PlaceUninstaller(exe_, 0);
     WriteFileBytes(data_, DataFile);
     std::string temp = TemporaryFolder();
-    // A file and a folder take numbers 0 and 1; a stale data file of number 2
-    // is overwritten.
+    // A file and a folder take numbers 0 and 1; a stale data file takes 2,
+    // and a stale batch file 3: none of them is written into or used.
     WriteFileBytes(temp + "_Uninstall_0.exe", "old");
     CreateDirectoryA((temp + "_Uninstall_1.exe").c_str(), nullptr);
     WriteFileBytes(temp + "_Uninstall_2.dat", "stale");
+    WriteFileBytes(temp + "_Uninstall_3.bat", "stale");
 
-    RunOutcome run = RunAndWatch(Quoted(exe_));
+    // While the copy asks its question, it and its data file are in place.
+    std::string copiedExe, copiedData;
+    RunOutcome run = RunAndWatch(Quoted(exe_), [&](const SeenBox&) {
+        copiedExe = ReadFileBytes(temp + "_Uninstall_4.exe");
+        copiedData = ReadFileBytes(temp + "_Uninstall_4.dat");
+        return IDNO;
+    });
 
-    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
+    EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << run.Describe();
     ExpectAllExitCodesZero(run);
-    EXPECT_EQ(ReadFileBytes(temp + "_Uninstall_2.exe"), ReadFileBytes(exe_));
-    EXPECT_EQ(ReadFileBytes(temp + "_Uninstall_2.dat"), DataFile);
-    ASSERT_EQ(run.Started.size(), 1u) << run.Describe();
-    EXPECT_EQ(run.Started[0].CommandLine, "\"" + temp + "_Uninstall_2.exe\" /StartUninstall");
+    EXPECT_EQ(copiedExe, ReadFileBytes(exe_));
+    EXPECT_EQ(copiedData, DataFile);
+    ASSERT_GE(run.Started.size(), 1u) << run.Describe();
+    EXPECT_EQ(run.Started[0].CommandLine, "\"" + temp + "_Uninstall_4.exe\" /StartUninstall");
     EXPECT_EQ(run.Started[0].CurrentDirectory, temp);
     // The copy ran (it was in the job) and ended too.
     EXPECT_GE(run.ExitCodes.size(), 2u) << run.Describe();
+    EXPECT_EQ(ReadFileBytes(temp + "_Uninstall_0.exe"), "old");
+    EXPECT_EQ(ReadFileBytes(temp + "_Uninstall_2.dat"), "stale");
+    EXPECT_EQ(ReadFileBytes(temp + "_Uninstall_3.bat"), "stale");
 }
 
 TEST_F(Relaunch, MissingDataFileIsReportedAndNothingIsCopied) {
@@ -120,11 +138,11 @@ struct PathCase {
     const char* ExpectedDataPath;  // in the message, since no data file is there
 };
 
-TEST_F(Relaunch, DataFilePathReplacesEveryExeInThePath) {
+TEST_F(Relaunch, DataFilePathReplacesOnlyTheFileNamesExtension) {
     const PathCase cases[] = {
-        {"C:\\Exeter\\Setup", "unins.EXE", "C:\\datter\\Setup\\unins.dat"},
+        {"C:\\Exeter\\Setup", "unins.EXE", "C:\\Exeter\\Setup\\unins.dat"},
         {"C:\\Tool", "UNINSTALL.EXE", "C:\\Tool\\UNINSTALL.dat"},
-        // No "exe" at all: the executable would be its own data file.
+        // No "exe" extension: no data file; the message names the executable.
         {"C:\\Tool", "uninst.bin", "C:\\Tool\\uninst.bin"},
     };
     for (const PathCase& c : cases) {
@@ -143,13 +161,25 @@ TEST_F(Relaunch, DataFilePathReplacesEveryExeInThePath) {
 }
 
 TEST_F(Relaunch, UpperCaseStartArgumentReachesTheDriverOthersEndSilently) {
-    PlaceUninstaller(exe_, 0);
-    WriteFileBytes(data_, DataFile);
-    for (const char* argument : {"/STARTUNINSTALL", "/startuninstall", "/other", "x"}) {
-        RunOutcome run = RunAndWatch(Quoted(exe_) + " " + argument);
-        EXPECT_TRUE(run.Boxes.empty()) << argument << "\n" << run.Describe();
-        EXPECT_TRUE(run.Started.empty()) << argument << "\n" << run.Describe();
-        EXPECT_TRUE(TemporaryCopies().empty()) << argument;
+    const struct {
+        const char* Argument;
+        bool Driver;
+    } cases[] = {{"/STARTUNINSTALL", true}, {"/startuninstall", true}, {"/other", false}, {"x", false}};
+    for (const auto& c : cases) {
+        // The driver discards the data file and deletes the executable it
+        // ran from, so the product is laid out afresh each time.
+        PlaceUninstaller(exe_, 0);
+        WriteFileBytes(data_, DataFile);
+        RunOutcome run = RunAndWatch(Quoted(exe_) + " " + c.Argument, [](const SeenBox&) { return IDNO; });
+        if (c.Driver) {
+            ASSERT_EQ(run.Boxes.size(), 1u) << c.Argument << "\n" << run.Describe();
+            EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << c.Argument << "\n" << run.Describe();
+        } else {
+            EXPECT_TRUE(run.Boxes.empty()) << c.Argument << "\n" << run.Describe();
+            EXPECT_TRUE(run.Started.empty()) << c.Argument << "\n" << run.Describe();
+            EXPECT_TRUE(FileExists(exe_) && FileExists(data_)) << c.Argument;
+        }
+        EXPECT_TRUE(TemporaryCopies().empty()) << c.Argument;
         ExpectAllExitCodesZero(run);
     }
 }
@@ -177,9 +207,11 @@ TEST_F(Relaunch, ModulePathNearMaxPathStillRelaunches) {
     PlaceUninstaller(exe, 0);
     WriteFileBytes(folder + "\\uninstall.dat", DataFile);
     RunOutcome run = RunAndWatch(Quoted(exe));
-    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
-    EXPECT_EQ(TemporaryCopies(),
-              (std::vector<std::string>{"_Uninstall_0.dat", "_Uninstall_0.exe"}));
+    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
+    EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << run.Describe();
+    ASSERT_GE(run.Started.size(), 1u) << run.Describe();
+    EXPECT_EQ(run.Started[0].CommandLine,
+              "\"" + TemporaryFolder() + "_Uninstall_0.exe\" /StartUninstall");
     ExpectAllExitCodesZero(run);
     RemoveTree("C:\\Deep");
 }
@@ -210,8 +242,10 @@ TEST_F(Relaunch, OnlyTooOldSystemsAreRefused) {
             EXPECT_TRUE(TemporaryCopies().empty()) << c.Version;
             EXPECT_TRUE(run.Started.empty()) << run.Describe();
         } else {
-            EXPECT_TRUE(run.Boxes.empty()) << c.Version << "\n" << run.Describe();
-            EXPECT_EQ(TemporaryCopies().size(), 2u) << c.Version;
+            // The copy reached its confirmation.
+            ASSERT_EQ(run.Boxes.size(), 1u) << c.Version << "\n" << run.Describe();
+            EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << c.Version << "\n" << run.Describe();
+            EXPECT_GE(run.Started.size(), 1u) << c.Version << "\n" << run.Describe();
         }
         ExpectAllExitCodesZero(run);
     }

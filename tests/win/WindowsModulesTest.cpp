@@ -57,9 +57,11 @@ TEST(MakeTemporaryCopyName, CountsPastFilesAndFolders) {
     EXPECT_EQ(std::string(MakeTemporaryCopyName(dir.c_str()).c_str()), dir + "\\_Uninstall_0.exe");
     WriteBytes(dir + "\\_Uninstall_0.exe", 1);
     CreateDirectoryA((dir + "\\_Uninstall_1.exe").c_str(), nullptr);
-    WriteBytes(dir + "\\_Uninstall_2.dat", 1);  // only the executable name counts
+    // A stale data or batch file takes its number too.
+    WriteBytes(dir + "\\_Uninstall_2.dat", 1);
+    WriteBytes(dir + "\\_Uninstall_3.bat", 1);
     EXPECT_EQ(std::string(MakeTemporaryCopyName((dir + "\\").c_str()).c_str()),
-              dir + "\\_Uninstall_2.exe");
+              dir + "\\_Uninstall_4.exe");
 }
 
 TEST(GetExecutablePath, IsTheRunningModule) {
