@@ -18,9 +18,11 @@ ChannelHandle CreateSharedMemory(const char* name, uint32_t size);
 // 1 when the handle was closed, else 0.
 int CloseSharedMemory(ChannelHandle block);
 
-// Writes `text` and its NUL at offset 0 of the named block. 0 when the block
-// cannot be opened or mapped, or when the text and its NUL do not fit in it
-// (nothing is written then).
+// Writes `text` (null reads as empty) and its NUL at offset 0 of the named
+// block; bytes behind the NUL are left as they are. 0 when the block cannot
+// be opened or mapped, or when the text and its NUL do not fit in it
+// (nothing is written then). The block's size is that of its view, whole
+// pages: 32768 bytes for the channels.
 int WriteSharedMemory(const char* name, const char* text);
 
 // The text at offset 0 of the named block, up to its first NUL (or the end
@@ -50,7 +52,9 @@ int UnlockMutex(ChannelHandle mutex);
 int CloseSharedMutex(ChannelHandle mutex);
 
 // A block of `size` bytes aligned to `alignment` (at least 4 bytes after the
-// raw start, whose address is kept in the 4 bytes before the block); 0 when
-// memory runs out. FreeAligned releases it; null is ignored.
+// raw start; the 4 bytes before the block hold the 32-bit offset back to
+// it). 0, with nothing allocated, when memory runs out, for an alignment of 0
+// and for a size that cannot be served. FreeAligned releases it; null is
+// ignored.
 void* AllocateAligned(size_t size, size_t alignment);
 void FreeAligned(void* block);

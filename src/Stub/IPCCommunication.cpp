@@ -1,0 +1,191 @@
+#include "IPCCommunication.h"
+
+#include <windows.h>
+
+#include "Guards.h"
+#include "IPCCommunication.Block.h"
+#include "OnErrorUninstaller.h"
+#include "Uninstaller.State.h"
+
+#ifdef KW_CHECK_32BIT_LAYOUT
+static_assert(sizeof(SECURITY_DESCRIPTOR) == 20, "the descriptor block is 20 bytes");
+static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "security attributes are 12 bytes");
+#endif
+
+namespace {
+
+// 20 bytes and 4-byte alignment in the 32-bit product. The x86_64 build of
+// the tests has a 40-byte descriptor holding pointers, which
+// InitializeSecurityDescriptor fills whole, so the block grows to fit it.
+const size_t DescriptorBytes = sizeof(SECURITY_DESCRIPTOR) > 20 ? sizeof(SECURITY_DESCRIPTOR) : 20;
+const size_t DescriptorAlignment = alignof(SECURITY_DESCRIPTOR) > 4 ? alignof(SECURITY_DESCRIPTOR)
+                                                                    : 4;
+
+// The security attributes of a created block or mutex: a null DACL on the
+// NT family, so that both the user's and the elevated client's accounts have
+// full access; none on 9x, which has no object security. The descriptor
+// lives as long as this, that is during the create call.
+class ChannelSecurity {
+public:
+    ChannelSecurity() = default;
+    ChannelSecurity(const ChannelSecurity&) = delete;
+    ChannelSecurity& operator=(const ChannelSecurity&) = delete;
+    ~ChannelSecurity() { FreeAligned(descriptor_); }
+
+    // False when the NT family's descriptor cannot be made.
+    bool Prepare() {
+        MARK_SOURCE();
+        if (LateBound.ChannelIsNTFamily != 1) return true;
+        if (!LateBound.InitializeSecurityDescriptor || !LateBound.SetSecurityDescriptorDacl) {
+            return false;
+        }
+        descriptor_ = AllocateAligned(DescriptorBytes, DescriptorAlignment);
+        if (!descriptor_) return false;
+        MARK_SOURCE();
+        if (!LateBound.InitializeSecurityDescriptor(descriptor_, SECURITY_DESCRIPTOR_REVISION)) {
+            return false;
+        }
+        MARK_SOURCE();
+        if (!LateBound.SetSecurityDescriptorDacl(descriptor_, TRUE, nullptr, FALSE)) return false;
+        attributes_.nLength = sizeof(attributes_);
+        attributes_.lpSecurityDescriptor = descriptor_;
+        attributes_.bInheritHandle = FALSE;
+        return true;
+    }
+    // Null on 9x.
+    SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    void* descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_ = {};
+};
+
+// A view of the whole named block, and how many bytes of it may be touched.
+struct BlockView {
+    MappingGuard Mapping;
+    ViewGuard View;
+    size_t Size = 0;
+};
+
+// False when the block does not exist or cannot be mapped.
+bool OpenBlockView(const char* name, BlockView* block) {
+    MARK_SOURCE();
+    block->Mapping.Reset(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
+    if (!block->Mapping.IsValid()) return false;
+    MARK_SOURCE();
+    block->View.Reset(MapViewOfFile(block->Mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+    if (!block->View.IsValid()) return false;
+    // The mapping's own size cannot be asked for on every system; the view's
+    // region can. It is the size rounded up to whole pages, all of which are
+    // mapped and writable, so nothing past the view is ever touched.
+    MARK_SOURCE();
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(block->View.Get(), &region, sizeof(region)) != sizeof(region)) return false;
+    if (region.State != MEM_COMMIT) return false;
+    block->Size = region.RegionSize;
+    return true;
+}
+
+}  // namespace
+
+ChannelHandle CreateSharedMemory(const char* name, uint32_t size) {
+    MARK_SOURCE();
+    ChannelSecurity security;
+    if (!security.Prepare()) return nullptr;
+    MARK_SOURCE();
+    return CreateFileMappingA(INVALID_HANDLE_VALUE, security.Attributes(), PAGE_READWRITE, 0, size,
+                              name);
+}
+
+int CloseSharedMemory(ChannelHandle block) {
+    MARK_SOURCE();
+    return CloseHandle(block) ? 1 : 0;
+}
+
+int WriteSharedMemory(const char* name, const char* text) {
+    MARK_SOURCE();
+    if (!text) text = "";
+    BlockView block;
+    if (!OpenBlockView(name, &block)) return 0;
+    size_t length = strlen(text);
+    // A text longer than the block is refused whole: a cut message would be
+    // read as a different one.
+    if (!TextFitsInBlock(length, block.Size)) return 0;
+    MARK_SOURCE();
+    memcpy(block.View.Get(), text, length + 1);
+    return 1;
+}
+
+String ReadSharedMemory(const char* name) {
+    MARK_SOURCE();
+    BlockView block;
+    if (!OpenBlockView(name, &block)) return String();
+    MARK_SOURCE();
+    const char* bytes = static_cast<const char*>(block.View.Get());
+    return String(bytes, BlockTextLength(bytes, block.Size));
+}
+
+ChannelHandle CreateSharedMutex(const char* name) {
+    MARK_SOURCE();
+    ChannelSecurity security;
+    if (!security.Prepare()) return nullptr;
+    MARK_SOURCE();
+    return CreateMutexA(security.Attributes(), FALSE, name);
+}
+
+ChannelHandle OpenSharedMutex(const char* name) {
+    MARK_SOURCE();
+    return OpenMutexA(SYNCHRONIZE, FALSE, name);
+}
+
+int MutexExists(const char* name) {
+    MARK_SOURCE();
+    MutexGuard mutex(OpenSharedMutex(name));
+    // Read at once: nothing between the open and here sets the last error.
+    DWORD error = mutex.IsValid() ? ERROR_SUCCESS : GetLastError();
+    return MutexProbeFindsMutex(mutex.IsValid(), error);
+}
+
+int TryLockMutex(ChannelHandle mutex) {
+    MARK_SOURCE();
+    if (!mutex) return 0;
+    // An abandoned mutex is owned now, yet counts as not acquired: the block
+    // it guarded may be half written.
+    return WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0 ? 1 : 0;
+}
+
+int UnlockMutex(ChannelHandle mutex) {
+    MARK_SOURCE();
+    if (!mutex) return 0;
+    return ReleaseMutex(mutex) ? 1 : 0;
+}
+
+int CloseSharedMutex(ChannelHandle mutex) {
+    MARK_SOURCE();
+    return CloseHandle(mutex) ? 1 : 0;
+}
+
+void* AllocateAligned(size_t size, size_t alignment) {
+    MARK_SOURCE();
+    size_t rawSize = AlignedRawSize(size, alignment);
+    if (!rawSize) return nullptr;
+    // The process heap, not the private ones: those report a lack of memory
+    // by a fault, and this allocation must be able to fail quietly.
+    MARK_SOURCE();
+    char* raw = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, rawSize));
+    if (!raw) return nullptr;
+    uint32_t offset = AlignedOffset(reinterpret_cast<uintptr_t>(raw), alignment);
+    char* block = raw + offset;
+    // The slot before the block holds the offset back to the raw start, not
+    // the raw address: a 64-bit address does not fit its 32 bits.
+    memcpy(block - 4, &offset, 4);
+    return block;
+}
+
+void FreeAligned(void* block) {
+    MARK_SOURCE();
+    if (!block) return;
+    uint32_t offset;
+    memcpy(&offset, static_cast<char*>(block) - 4, 4);
+    HeapFree(GetProcessHeap(), 0, static_cast<char*>(block) - offset);
+}
