@@ -45,5 +45,25 @@ void NotifyAssociationsChanged();
 // expansion fails or would exceed 520 bytes.
 String ExpandEnvironmentText(const char* text);
 
-// The path as every operation uses it: one trailing "\" removed. Pure.
+// The rules below take no system calls (src/Registry.Path.cpp).
+
+// The path as every operation uses it: one trailing "\" removed; null reads
+// as empty.
 String NormalizeKeyPath(const char* keyPath);
+
+// DeleteKey's split of the normalised path at its last "\" into the parent
+// path and the child name. Both are set either way; true only when neither
+// is empty, so a single component (no parent) gives false.
+bool SplitKeyPath(const char* keyPath, String* parent, String* child);
+
+// The key handle value a root selects: its low 32 bits, sign-extended to the
+// pointer width, which is how 64-bit Windows spells its predefined keys
+// (HKEY_CURRENT_USER is 0xFFFFFFFF80000001 there).
+uintptr_t RootKeyValue(int64_t root);
+
+// REG_DWORD data as ReadValue gives it: signed decimal.
+String DwordValueText(uint32_t data);
+
+// The number of UTF-16 code units of `size` bytes of REG_BINARY data before
+// the first NUL unit; an odd last byte counts as a unit of its own.
+size_t Utf16TextUnits(const unsigned char* data, size_t size);
