@@ -4,7 +4,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # Small code, no exception or RTTI machinery, nothing that needs operator new.
 set(PRODUCT_FLAGS -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
-    -fno-threadsafe-statics)
+    -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables)
 
 set(KW_DEFINITIONS WINVER=0x0400 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600 NOMINMAX WIN32_LEAN_AND_MEAN)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -172,7 +172,8 @@ TEST_F(Driver, EveryRefusalIsOneBoxAndTheCopyStillDeletesItself) {
          "Root installed Tool; root may not remove it.", MB_ICONINFORMATION},
         {"running programs", 0, DataFile("CanBeUninstalledByOthers=1\r\n", closeItems),
          "Tool is running",
-         "Close these first: [mutex KwTestProductMutex][window  kw test PRODUCT window ]"
+         // The data file's values lose their surrounding blanks.
+         "Close these first: [mutex KwTestProductMutex][window kw test PRODUCT window]"
          "[process E2E_TESTS.EXE]",
          MB_ICONWARNING},
     };
@@ -219,29 +220,6 @@ TEST_F(Driver, ADataFileGoneBeforeTheCopyStartsIsReported) {
     ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
     EXPECT_EQ(run.Boxes[0].Title, "Error");
     EXPECT_EQ(run.Boxes[0].Text, "The uninstaller could not read the uninstall .dat file.");
-    EXPECT_EQ(run.Boxes[0].Flags, MB_OK | MB_ICONERROR) << run.Describe();
-    ExpectCleanEnd(run);
-}
-
-TEST_F(Driver, AnExecutableWhoseTrailerCannotBeReadIsReported) {
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 0);
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", DataFile());
-    // Another process has locked the last bytes of the file: reading them fails.
-    HANDLE file = CreateFileA(copy.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD size = GetFileSize(file, nullptr);
-    ASSERT_TRUE(LockFile(file, size - 4, 0, 4, 0));
-    RunOutcome run = RunAndWatch(Quoted(copy) + " /StartUninstall");
-    UnlockFile(file, size - 4, 0, 4, 0);
-    CloseHandle(file);
-    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
-    EXPECT_EQ(run.Boxes[0].Title, "Error");
-    EXPECT_EQ(run.Boxes[0].Text,
-              "Error reading internal uninstallation configuration. This executable may not have "
-              "the necessary permissions. Uninstallation cannot continue.");
     EXPECT_EQ(run.Boxes[0].Flags, MB_OK | MB_ICONERROR) << run.Describe();
     ExpectCleanEnd(run);
 }

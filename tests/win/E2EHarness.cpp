@@ -1,6 +1,7 @@
 #include "E2EHarness.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,13 @@ std::vector<std::string> RelayArguments(const std::string& line, size_t open) {
         if (c == '"') {
             hasString = true;
             for (i++; i < line.size() && line[i] != '"'; i++) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
+                if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x' &&
+                    isxdigit(static_cast<unsigned char>(line[i + 2])) &&
+                    isxdigit(static_cast<unsigned char>(line[i + 3]))) {
+                    // A byte outside ASCII, as Wine writes it: \xNN.
+                    text += static_cast<char>(strtol(line.substr(i + 2, 2).c_str(), nullptr, 16));
+                    i += 3;
+                } else if (line[i] == '\\' && i + 1 < line.size()) {
                     char e = line[++i];
                     text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
                 } else {
@@ -386,7 +393,8 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
         call.File = args[2];
         call.Parameters = args[3] == "00000000" ? "" : args[3];
         call.Directory = args[4] == "00000000" ? "(null)" : args[4];
-        call.Show = strtoll(args[5].c_str(), nullptr, 16);
+        // The trace shows the whole register; the show state is its low 32 bits.
+        call.Show = strtoll(args[5].c_str(), nullptr, 16) & 0xFFFFFFFF;
         outcome.ShellExecuted.push_back(call);
     }
     for (const auto& args : RelayCalls(log, "kernel32.CreateProcessA")) {
