@@ -64,6 +64,10 @@ void IniDocument::AddKey(Span name, Span value) {
 IniDocument::Span IniDocument::Name(size_t offset, size_t length) {
     Span name = MakeSpan(names_.Length(), length);
     names_.Append(bytes_.c_str() + offset, length);
+    // Lowered on its own, as a lookup name is: in a double-byte code page a
+    // name that ends in a lead byte would otherwise pair it with the first
+    // byte of the next name and leave that byte unlowered.
+    if (length) LowerCaseBytes(names_.Reserve(names_.Length()) + name.Offset, length);
     return name;
 }
 
@@ -119,8 +123,6 @@ void IniDocument::Parse(const char* bytes, size_t size) {
         }
         pos = next;
     }
-    // One pass of the system's lower-casing over all names at once.
-    if (names_.Length()) LowerCaseBytes(names_.Reserve(names_.Length()), names_.Length());
     BuildIndex();
 }
 

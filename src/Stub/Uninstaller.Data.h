@@ -83,7 +83,7 @@ private:
     String Decode(Span value) const;
 
     String bytes_;  // the file as read; values are spans of it
-    String names_;  // every group and key name, lower-cased, side by side
+    String names_;  // every group and key name, each lower-cased on its own, side by side
     bool utf8_ = false;
     List<Group> groups_;
     List<Key> keys_;
