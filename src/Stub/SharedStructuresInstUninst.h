@@ -231,5 +231,6 @@ int AddLeaveFile(const char* path);
 // 1 when `path` matches an entry of LeaveFilesList by the same comparison.
 int IsLeaveFile(const char* path);
 
-// Empties every list and resets the configuration and LangIsRTL.
+// Empties every list and resets the configuration and LangIsRTL; the
+// configuration's RunModeTrailer keeps its value.
 void ResetUninstallData();

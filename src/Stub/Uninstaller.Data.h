@@ -103,8 +103,9 @@ String DecodeUtf8ToLatin1(const char* bytes, size_t length);
 String EncodeLatin1ToUtf8(const char* bytes, size_t length);
 
 // Fills UninstallConfig, LangIsRTL, the localized text table and the seven
-// lists from the uninstall data file's bytes, replacing what they held, and
-// substitutes the product name and version in the texts. Never fails.
+// lists from the uninstall data file's bytes, replacing what they held (the
+// run-mode trailer stored before is kept), and substitutes the product name
+// and version in the texts. Never fails.
 void ParseUninstallData(const char* bytes, size_t size);
 
 // The run-mode trailer, from the last four bytes of the executable

@@ -254,6 +254,16 @@ TEST(UninstallData, AbsentGroupsGiveDefaults) {
     }
 }
 
+TEST(UninstallData, LoadingKeepsTheRunModeTrailerReadBefore) {
+    // The driver stores the trailer first, then loads the file; a file may
+    // even carry a key of that name, which is not read.
+    UninstallConfig.RunModeTrailer = 1;
+    Parse("[UninstallerConfig]\nProgramName=Tool\nRunModeTrailer=0\n");
+    EXPECT_EQ(UninstallConfig.RunModeTrailer, 1);
+    EXPECT_STREQ(UninstallConfig.ProgramName.c_str(), "Tool");
+    UninstallConfig.RunModeTrailer = 0;
+}
+
 TEST(UninstallData, AnsiFilesAreUsedUnchanged) {
     Parse("[UninstallerConfig]\nProgramName=Caf\xE9 \xC3\xA9\n");
     EXPECT_STREQ(UninstallConfig.ProgramName.c_str(), "Caf\xE9 \xC3\xA9");
