@@ -37,9 +37,10 @@ String& String::operator=(String&& other) noexcept {
 }
 
 char* String::Reserve(size_t length) {
-    if (length + 1 > capacity_) {
+    if (length >= capacity_) {  // no room for the length and the NUL
         size_t capacity = capacity_ ? capacity_ : 16;
-        while (capacity < length + 1) capacity *= 2;
+        // Doubling stops at SIZE_MAX, which the allocator refuses.
+        while (capacity <= length && capacity != SIZE_MAX) capacity = MemArraySize(capacity, 2);
         text_ = static_cast<char*>(MemRealloc(StringHeap, text_, capacity));
         text_[length_] = '\0';
         capacity_ = capacity;
@@ -196,14 +197,14 @@ bool StringSet::Contains(const char* bytes, size_t length) const {
 }
 
 bool StringSet::Insert(String&& text) {
-    if ((count_ + 1) * 2 > capacity_) {
+    if (count_ + 1 > capacity_ / 2) {
         // Grow to keep the table at most half full, rehashing every entry.
-        size_t capacity = capacity_ ? capacity_ * 2 : 16;
+        size_t capacity = capacity_ ? MemArraySize(capacity_, 2) : 16;
         String* oldSlots = slots_;
         bool* oldUsed = used_;
         size_t oldCapacity = capacity_;
-        slots_ = static_cast<String*>(MemAlloc(BaseHeap, capacity * sizeof(String)));
-        used_ = static_cast<bool*>(MemAlloc(BaseHeap, capacity * sizeof(bool)));
+        slots_ = static_cast<String*>(MemAlloc(BaseHeap, MemArraySize(capacity, sizeof(String))));
+        used_ = static_cast<bool*>(MemAlloc(BaseHeap, MemArraySize(capacity, sizeof(bool))));
         for (size_t i = 0; i < capacity; i++) new (static_cast<void*>(&slots_[i])) String();
         capacity_ = capacity;
         for (size_t i = 0; i < oldCapacity; i++) {

@@ -83,15 +83,15 @@ public:
     // Makes room for `capacity` elements at least.
     void Reserve(size_t capacity) {
         if (capacity <= capacity_) return;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, capacity * sizeof(T)));
+        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
         capacity_ = capacity;
     }
 
 private:
     void Grow() {
         if (count_ < capacity_) return;
-        size_t capacity = capacity_ ? capacity_ * 2 : 8;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, capacity * sizeof(T)));
+        size_t capacity = capacity_ ? MemArraySize(capacity_, 2) : 8;
+        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
         capacity_ = capacity;
     }
     T* items_;

@@ -15,7 +15,8 @@ const size_t ScannedGroupKeys = 16;
 
 size_t TableSizeFor(size_t entries) {
     size_t slots = 16;
-    while (slots < entries * 2) slots *= 2;
+    // Doubling stops before it wraps; NewTable refuses a table that large.
+    while (slots / 2 < entries && slots <= SIZE_MAX / 2) slots *= 2;
     return slots;
 }
 
@@ -33,7 +34,8 @@ size_t ProbeSlot(const int32_t* table, size_t slots, uint64_t hash, Matches matc
 
 // A table of `slots` empty slots.
 int32_t* NewTable(size_t slots) {
-    int32_t* table = static_cast<int32_t*>(MemAlloc(BaseHeap, slots * sizeof(int32_t)));
+    int32_t* table =
+        static_cast<int32_t*>(MemAlloc(BaseHeap, MemArraySize(slots, sizeof(int32_t))));
     for (size_t i = 0; i < slots; i++) table[i] = -1;
     return table;
 }
