@@ -47,6 +47,11 @@ public:
     // included.
     size_t GroupCount() const { return groups_.Count(); }
 
+    // Probe steps past the first slot of the group and key tables taken so
+    // far: the tests show with it that hostile names do not make lookups
+    // slower than the file is long.
+    size_t ProbeSteps() const { return probeSteps_; }
+
 private:
     // 32-bit offsets keep the index small; Parse reads at most 2 GB.
     struct Span {
@@ -92,6 +97,8 @@ private:
     size_t groupSlots_ = 0;
     mutable int32_t* keyIndex_ = nullptr;  // keys of the groups too large to scan
     mutable size_t keySlots_ = 0;
+    uint64_t seed_ = 0;  // HashSeed when parsed
+    mutable size_t probeSteps_ = 0;
 };
 
 // Single-byte text from UTF-8: each character up to U+00FF becomes its byte,
