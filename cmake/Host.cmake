@@ -31,14 +31,22 @@ if(NOT KW_SANITIZE)
 endif()
 
 if(KW_FUZZ)
+    # The library under test carries the fuzzer's coverage instrumentation,
+    # not only the harnesses: without it the fuzzer sees no branch of the
+    # parsers and mutates blindly.
+    add_library(uninstaller_pure_fuzz STATIC ${PURE_SOURCES} src/HostMemory.cpp)
+    target_include_directories(uninstaller_pure_fuzz PUBLIC src src/Stub)
+    target_compile_options(uninstaller_pure_fuzz PRIVATE ${WARNINGS} -fsanitize=fuzzer-no-link)
     foreach(target FuzzUninstallData FuzzCsvLine)
         add_executable(${target} tests/fuzz/${target}.cpp)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-        target_link_libraries(${target} PRIVATE uninstaller_pure)
+        target_link_libraries(${target} PRIVATE uninstaller_pure_fuzz)
     endforeach()
     add_test(NAME fuzz.uninstall_data COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh
-        $<TARGET_FILE:FuzzUninstallData> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/data ${KW_FUZZ_SECONDS})
+        $<TARGET_FILE:FuzzUninstallData> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/data ${KW_FUZZ_SECONDS}
+        ${CMAKE_SOURCE_DIR}/tests/fuzz/data.dict)
     add_test(NAME fuzz.csv_line COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh
-        $<TARGET_FILE:FuzzCsvLine> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/csv ${KW_FUZZ_SECONDS})
+        $<TARGET_FILE:FuzzCsvLine> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/csv ${KW_FUZZ_SECONDS}
+        ${CMAKE_SOURCE_DIR}/tests/fuzz/csv.dict)
 endif()

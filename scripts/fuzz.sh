@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 ./scripts/setup.sh
 ./scripts/build.sh host-asan >/dev/null
-sh tests/fuzz/run.sh build/host-asan/FuzzUninstallData tests/fuzz/corpus/data "$seconds"
-sh tests/fuzz/run.sh build/host-asan/FuzzCsvLine tests/fuzz/corpus/csv "$seconds"
+sh tests/fuzz/run.sh build/host-asan/FuzzUninstallData tests/fuzz/corpus/data "$seconds" \
+    tests/fuzz/data.dict
+sh tests/fuzz/run.sh build/host-asan/FuzzCsvLine tests/fuzz/corpus/csv "$seconds" tests/fuzz/csv.dict

@@ -16,20 +16,50 @@ bool MatchesIgnoringCase(const char* text, const char* pattern) {
     return true;
 }
 
-}  // namespace
-
-String ReplaceIgnoringCase(const char* text, const char* pattern, const char* replacement) {
+// ReplaceIgnoringCase, with the text growing by at most `growthLimit` bytes:
+// an occurrence whose replacement would take it past is left as it stands.
+String ReplaceWithinGrowth(const char* text, const char* pattern, const char* replacement,
+                           size_t growthLimit) {
     String result;
     size_t patternLength = strlen(pattern);
+    size_t replacementLength = strlen(replacement);
+    size_t extra = replacementLength > patternLength ? replacementLength - patternLength : 0;
+    size_t growth = 0;
     for (const char* p = text; *p;) {
         if (patternLength && MatchesIgnoringCase(p, pattern)) {
-            result.Append(replacement);
+            if (extra <= growthLimit - growth) {
+                result.Append(replacement, replacementLength);
+                growth += extra;
+            } else {
+                result.Append(p, patternLength);
+            }
             p += patternLength;
         } else {
             result.AppendChar(*p++);
         }
     }
     return result;
+}
+
+// Decided here, so that a small data file cannot substitute itself into
+// gigabytes (a long name times many placeholders): the name and the version
+// stand in the texts cut to 256 bytes, more than any product name a setup
+// builder shows, and each pass grows a text by at most 64 KB, more than any
+// message box shows; placeholders past that stay as they are written. The
+// records keep the name and version whole. A cut may split a double-byte
+// character: the texts are shown, never compared.
+const size_t SubstitutedValueLimit = 256;
+const size_t SubstitutionGrowthLimit = 64 * 1024;
+
+String CutForSubstitution(const char* value) {
+    size_t length = strlen(value);
+    return String(value, length < SubstitutedValueLimit ? length : SubstitutedValueLimit);
+}
+
+}  // namespace
+
+String ReplaceIgnoringCase(const char* text, const char* pattern, const char* replacement) {
+    return ReplaceWithinGrowth(text, pattern, replacement, static_cast<size_t>(-1));
 }
 
 String ReplaceExact(const char* text, const char* pattern, const char* replacement) {
@@ -65,8 +95,12 @@ String GetLocalizedText(int number) {
 int LocalizedTextCount() { return Texts.Count() ? static_cast<int>(Texts.Count() - 1) : 0; }
 
 void SubstituteProductInTexts(const char* programName, const char* programVersion) {
+    String name = CutForSubstitution(programName);
+    String version = CutForSubstitution(programVersion);
     for (size_t i = 1; i < Texts.Count(); i++) {
-        String named = ReplaceIgnoringCase(Texts[i].c_str(), "$APPNAME$", programName);
-        Texts[i] = ReplaceIgnoringCase(named.c_str(), "$APPVERSION$", programVersion);
+        String named = ReplaceWithinGrowth(Texts[i].c_str(), "$APPNAME$", name.c_str(),
+                                           SubstitutionGrowthLimit);
+        Texts[i] = ReplaceWithinGrowth(named.c_str(), "$APPVERSION$", version.c_str(),
+                                       SubstitutionGrowthLimit);
     }
 }

@@ -22,7 +22,9 @@ String GetLocalizedText(int number);
 int LocalizedTextCount();
 
 // Replaces, in every text, each "$APPNAME$" (any letter case) by
-// `programName` and then each "$APPVERSION$" by `programVersion`.
+// `programName` and then each "$APPVERSION$" by `programVersion`, both cut
+// to their first 256 bytes; each of the two passes grows a text by at most
+// 64 KB, and the placeholders that do not fit stay as they are.
 void SubstituteProductInTexts(const char* programName, const char* programVersion);
 
 // Empties the table (start-up state: the single empty slot 0).

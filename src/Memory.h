@@ -8,11 +8,22 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 enum HeapKind { StringHeap = 0, BaseHeap = 1, BlockHeap = 2 };
 
+// The bytes of `count` elements of `size` bytes, for every size computed
+// from a count (array sizes, doubled capacities). A product that does not
+// fit a size_t gives SIZE_MAX, which every allocator refuses as out of
+// memory: a wrapped product would make a small block that the caller then
+// fills past its end.
+inline size_t MemArraySize(size_t count, size_t size) {
+    return size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
+}
+
 // Returns a zero-filled block of at least `size` bytes. Never returns null:
-// when memory runs out the process faults and the error trap reports it.
+// when memory runs out, or the size is past what a heap can hold (SIZE_MAX
+// included), the process faults and the error trap reports it.
 void* MemAlloc(HeapKind heap, size_t size);
 
 // Grows or shrinks `block` (null allocates); bytes past the old size are

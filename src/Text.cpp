@@ -37,9 +37,10 @@ String& String::operator=(String&& other) noexcept {
 }
 
 char* String::Reserve(size_t length) {
-    if (length + 1 > capacity_) {
+    if (length >= capacity_) {  // no room for the length and the NUL
         size_t capacity = capacity_ ? capacity_ : 16;
-        while (capacity < length + 1) capacity *= 2;
+        // Doubling stops at SIZE_MAX, which the allocator refuses.
+        while (capacity <= length && capacity != SIZE_MAX) capacity = MemArraySize(capacity, 2);
         text_ = static_cast<char*>(MemRealloc(StringHeap, text_, capacity));
         text_[length_] = '\0';
         capacity_ = capacity;
@@ -179,13 +180,33 @@ uint64_t HashBytes(const void* bytes, size_t length, uint64_t seed) {
     return hash;
 }
 
+namespace {
+
+const uint64_t FnvOffset = 14695981039346656037ull;
+uint64_t Seed = 0;
+bool SeedSet = false;
+
+}  // namespace
+
+uint64_t HashSeed() {
+    if (!SeedSet) SetHashSeed(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&Seed)));
+    return Seed;
+}
+
+void SetHashSeed(uint64_t entropy) {
+    // Mixed, so that entropy in any bits reaches every bit of the seed.
+    Seed = HashBytes(&entropy, sizeof(entropy), FnvOffset);
+    SeedSet = true;
+}
+
 size_t StringSet::SlotOf(const char* bytes, size_t length) const {
     size_t mask = capacity_ - 1;
-    size_t slot = static_cast<size_t>(HashBytes(bytes, length)) & mask;
+    size_t slot = static_cast<size_t>(HashBytes(bytes, length, seed_)) & mask;
     while (used_[slot]) {
         const String& s = slots_[slot];
         if (s.Length() == length && (length == 0 || memcmp(s.c_str(), bytes, length) == 0)) break;
         slot = (slot + 1) & mask;
+        probeSteps_++;
     }
     return slot;
 }
@@ -196,14 +217,15 @@ bool StringSet::Contains(const char* bytes, size_t length) const {
 }
 
 bool StringSet::Insert(String&& text) {
-    if ((count_ + 1) * 2 > capacity_) {
+    if (count_ + 1 > capacity_ / 2) {
         // Grow to keep the table at most half full, rehashing every entry.
-        size_t capacity = capacity_ ? capacity_ * 2 : 16;
+        size_t capacity = capacity_ ? MemArraySize(capacity_, 2) : 16;
         String* oldSlots = slots_;
         bool* oldUsed = used_;
         size_t oldCapacity = capacity_;
-        slots_ = static_cast<String*>(MemAlloc(BaseHeap, capacity * sizeof(String)));
-        used_ = static_cast<bool*>(MemAlloc(BaseHeap, capacity * sizeof(bool)));
+        if (oldCapacity == 0) seed_ = HashSeed();
+        slots_ = static_cast<String*>(MemAlloc(BaseHeap, MemArraySize(capacity, sizeof(String))));
+        used_ = static_cast<bool*>(MemAlloc(BaseHeap, MemArraySize(capacity, sizeof(bool))));
         for (size_t i = 0; i < capacity; i++) new (static_cast<void*>(&slots_[i])) String();
         capacity_ = capacity;
         for (size_t i = 0; i < oldCapacity; i++) {

@@ -83,15 +83,15 @@ public:
     // Makes room for `capacity` elements at least.
     void Reserve(size_t capacity) {
         if (capacity <= capacity_) return;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, capacity * sizeof(T)));
+        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
         capacity_ = capacity;
     }
 
 private:
     void Grow() {
         if (count_ < capacity_) return;
-        size_t capacity = capacity_ ? capacity_ * 2 : 8;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, capacity * sizeof(T)));
+        size_t capacity = capacity_ ? MemArraySize(capacity_, 2) : 8;
+        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
         capacity_ = capacity;
     }
     T* items_;
@@ -99,8 +99,20 @@ private:
     size_t capacity_;
 };
 
-// FNV-1a over bytes with a final mix, the hash of the lookup tables.
-uint64_t HashBytes(const void* bytes, size_t length, uint64_t seed = 14695981039346656037ull);
+// FNV-1a over bytes, started from `seed`, with a final mix: the hash of the
+// lookup tables.
+uint64_t HashBytes(const void* bytes, size_t length, uint64_t seed);
+
+// The seed of the lookup tables in this process. With one fixed seed, a data
+// file can hold names chosen to share a slot, and every lookup becomes a scan
+// of all of them; names chosen for one seed do not collide under another.
+// Start-up sets it from the clock and the process id (SetHashSeed); until
+// then it comes from the address of a variable of this module, which differs
+// from run to run where the system places programs at random. Each table
+// keeps the seed it was built with, so a later SetHashSeed does not lose its
+// entries.
+uint64_t HashSeed();
+void SetHashSeed(uint64_t entropy);
 
 // A set of byte strings with lookups in constant time (open addressing).
 class StringSet {
@@ -114,6 +126,9 @@ public:
     bool Contains(const char* bytes, size_t length) const;
     size_t Count() const { return count_; }
     void Clear();
+    // Probe steps past the first slot taken so far: the tests show with it
+    // that hostile strings do not make the set slower than its size.
+    size_t ProbeSteps() const { return probeSteps_; }
 
 private:
     size_t SlotOf(const char* bytes, size_t length) const;
@@ -121,6 +136,8 @@ private:
     bool* used_ = nullptr;
     size_t capacity_ = 0;
     size_t count_ = 0;
+    uint64_t seed_ = 0;  // HashSeed when the table was first made
+    mutable size_t probeSteps_ = 0;
 };
 
 // The text-to-integer conversion used wherever a number is read from text:

@@ -95,7 +95,11 @@ int IsLeaveFile(const char* path) {
 }
 
 void ResetUninstallData() {
+    // The run-mode trailer comes from the executable, read before the data
+    // file is loaded: it is no part of the data and stays.
+    int32_t trailer = UninstallConfig.RunModeTrailer;
     UninstallConfig = UninstallConfigRecord();
+    UninstallConfig.RunModeTrailer = trailer;
     LangIsRTL = 0;
     LeaveFilesList.Clear();
     LeaveFileKeys.Clear();

@@ -44,18 +44,42 @@ private:
     List<T*> items_;
 };
 
+// The order of a depth as an unsigned key: deeper sorts first, and every
+// 32-bit value, negative ones included, has its place.
+inline uint32_t DeepestFirstKey(int32_t depth) {
+    return ~(static_cast<uint32_t>(depth) ^ 0x80000000u);
+}
+
 template <class T>
 void RecordList<T>::StableSortDeepestFirst() {
-    // Insertion sort: stable, and the lists are sorted once per run.
-    for (size_t i = 1; i < items_.Count(); i++) {
-        T* moving = items_[i];
-        size_t j = i;
-        while (j > 0 && items_[j - 1]->Depth < moving->Depth) {
-            items_[j] = items_[j - 1];
-            j--;
+    // Counting sort by each byte of the key, lowest first: stable and linear
+    // for any depths, where an insertion sort took seconds on a long list of
+    // alternating depths. Bytes that every key shares are skipped, so depths
+    // below 256 take one pass.
+    size_t n = items_.Count();
+    if (n < 2) return;
+    T** items = &items_[0];
+    T** buffer = static_cast<T**>(MemAlloc(BaseHeap, MemArraySize(n, sizeof(T*))));
+    T** from = items;
+    T** to = buffer;
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[256] = {};
+        for (size_t i = 0; i < n; i++) counts[(DeepestFirstKey(from[i]->Depth) >> shift) & 0xFF]++;
+        if (counts[(DeepestFirstKey(from[0]->Depth) >> shift) & 0xFF] == n) continue;
+        size_t start = 0;
+        for (size_t& count : counts) {
+            size_t here = count;
+            count = start;
+            start += here;
         }
-        items_[j] = moving;
+        for (size_t i = 0; i < n; i++)
+            to[counts[(DeepestFirstKey(from[i]->Depth) >> shift) & 0xFF]++] = from[i];
+        T** swap = from;
+        from = to;
+        to = swap;
     }
+    if (from != items) memcpy(items, from, n * sizeof(T*));
+    MemFree(BaseHeap, buffer);
 }
 
 // Which record a Details reference points to, so that its owner can free it.
@@ -263,5 +287,6 @@ int AddLeaveFile(const char* path);
 // 1 when `path` matches an entry of LeaveFilesList by the same comparison.
 int IsLeaveFile(const char* path);
 
-// Empties every list and resets the configuration and LangIsRTL.
+// Empties every list and resets the configuration and LangIsRTL; the
+// configuration's RunModeTrailer keeps its value.
 void ResetUninstallData();

@@ -15,32 +15,39 @@ const size_t ScannedGroupKeys = 16;
 
 size_t TableSizeFor(size_t entries) {
     size_t slots = 16;
-    while (slots < entries * 2) slots *= 2;
+    // Doubling stops before it wraps; NewTable refuses a table that large.
+    while (slots / 2 < entries && slots <= SIZE_MAX / 2) slots *= 2;
     return slots;
 }
 
 // The slot of an open-addressing table (-1 marks an empty slot) that holds
 // an entry for which `matches(entry)` is true, or else the empty slot where
 // the probe from `hash` ends. The tables are at most half full.
+// Each step past the first slot is counted in `steps`.
 template <class Matches>
-size_t ProbeSlot(const int32_t* table, size_t slots, uint64_t hash, Matches matches) {
+size_t ProbeSlot(const int32_t* table, size_t slots, uint64_t hash, size_t* steps,
+                 Matches matches) {
     size_t slot = static_cast<size_t>(hash) & (slots - 1);
     while (table[slot] >= 0 && !matches(static_cast<size_t>(table[slot]))) {
         slot = (slot + 1) & (slots - 1);
+        ++*steps;
     }
     return slot;
 }
 
 // A table of `slots` empty slots.
 int32_t* NewTable(size_t slots) {
-    int32_t* table = static_cast<int32_t*>(MemAlloc(BaseHeap, slots * sizeof(int32_t)));
+    int32_t* table =
+        static_cast<int32_t*>(MemAlloc(BaseHeap, MemArraySize(slots, sizeof(int32_t))));
     for (size_t i = 0; i < slots; i++) table[i] = -1;
     return table;
 }
 
-uint64_t GroupSeed(long group) {
+// Keys of all large groups share one table: each group hashes its keys
+// from a seed of its own.
+uint64_t GroupSeed(uint64_t seed, long group) {
     uint64_t g = static_cast<uint64_t>(group);
-    return HashBytes(&g, sizeof(g));
+    return HashBytes(&g, sizeof(g), seed);
 }
 
 }  // namespace
@@ -64,6 +71,10 @@ void IniDocument::AddKey(Span name, Span value) {
 IniDocument::Span IniDocument::Name(size_t offset, size_t length) {
     Span name = MakeSpan(names_.Length(), length);
     names_.Append(bytes_.c_str() + offset, length);
+    // Lowered on its own, as a lookup name is: in a double-byte code page a
+    // name that ends in a lead byte would otherwise pair it with the first
+    // byte of the next name and leave that byte unlowered.
+    if (length) LowerCaseBytes(names_.Reserve(names_.Length()) + name.Offset, length);
     return name;
 }
 
@@ -71,6 +82,7 @@ void IniDocument::Parse(const char* bytes, size_t size) {
     if (size > 0x7FFF0000u) size = 0x7FFF0000u;
     bytes_ = String(bytes, size);
     names_.Clear();
+    seed_ = HashSeed();
     size_t pos = 0;
     utf8_ = size >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
             static_cast<unsigned char>(bytes[1]) == 0xBB &&
@@ -119,8 +131,6 @@ void IniDocument::Parse(const char* bytes, size_t size) {
         }
         pos = next;
     }
-    // One pass of the system's lower-casing over all names at once.
-    if (names_.Length()) LowerCaseBytes(names_.Reserve(names_.Length()), names_.Length());
     BuildIndex();
 }
 
@@ -149,7 +159,8 @@ void IniDocument::BuildIndex() {
     groupIndex_ = NewTable(groupSlots_);
     for (size_t g = 1; g < groups_.Count(); g++) {
         const Span& name = groups_[g].Name;
-        size_t slot = ProbeSlot(groupIndex_, groupSlots_, HashBytes(low + name.Offset, name.Length),
+        size_t slot = ProbeSlot(groupIndex_, groupSlots_,
+                                HashBytes(low + name.Offset, name.Length, seed_), &probeSteps_,
                                 [&](size_t other) { return SameName(groups_[other].Name, name); });
         if (groupIndex_[slot] < 0) {
             groupIndex_[slot] = static_cast<int32_t>(g);
@@ -171,12 +182,12 @@ void IniDocument::BuildKeyIndex() const {
     for (size_t g = 0; g < groups_.Count(); g++) {
         const Group& group = groups_[g];
         if (group.KeyCount <= ScannedGroupKeys) continue;
-        uint64_t seed = GroupSeed(static_cast<long>(g));
+        uint64_t seed = GroupSeed(seed_, static_cast<long>(g));
         for (size_t k = group.FirstKey; k < group.FirstKey + group.KeyCount; k++) {
             const Span& name = keys_[k].Name;
             // Keys of one group occupy one range of the key array.
             size_t slot = ProbeSlot(
-                keyIndex_, keySlots_, HashBytes(low + name.Offset, name.Length, seed),
+                keyIndex_, keySlots_, HashBytes(low + name.Offset, name.Length, seed), &probeSteps_,
                 [&](size_t other) {
                     return other >= group.FirstKey && other < group.FirstKey + group.KeyCount &&
                            SameName(keys_[other].Name, name);
@@ -224,8 +235,9 @@ long IniDocument::FindGroup(const char* name) const {
             return lastGroup_;
         }
     }
-    size_t slot = ProbeSlot(groupIndex_, groupSlots_, HashBytes(lowered.Bytes, lowered.Length),
-                            [&](size_t g) { return NameEquals(groups_[g].Name, lowered); });
+    size_t slot =
+        ProbeSlot(groupIndex_, groupSlots_, HashBytes(lowered.Bytes, lowered.Length, seed_),
+                  &probeSteps_, [&](size_t g) { return NameEquals(groups_[g].Name, lowered); });
     if (groupIndex_[slot] >= 0) lastGroup_ = groupIndex_[slot];
     return groupIndex_[slot];
 }
@@ -242,12 +254,12 @@ long IniDocument::FindKey(long group, const char* key) const {
         return -1;
     }
     if (!keyIndex_) BuildKeyIndex();
-    size_t slot =
-        ProbeSlot(keyIndex_, keySlots_, HashBytes(lowered.Bytes, lowered.Length, GroupSeed(group)),
-                  [&](size_t k) {
-                      return k >= g.FirstKey && k < g.FirstKey + g.KeyCount &&
-                             NameEquals(keys_[k].Name, lowered);
-                  });
+    size_t slot = ProbeSlot(keyIndex_, keySlots_,
+                            HashBytes(lowered.Bytes, lowered.Length, GroupSeed(seed_, group)),
+                            &probeSteps_, [&](size_t k) {
+                                return k >= g.FirstKey && k < g.FirstKey + g.KeyCount &&
+                                       NameEquals(keys_[k].Name, lowered);
+                            });
     return keyIndex_[slot];
 }
 

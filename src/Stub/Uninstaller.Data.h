@@ -47,6 +47,11 @@ public:
     // included.
     size_t GroupCount() const { return groups_.Count(); }
 
+    // Probe steps past the first slot of the group and key tables taken so
+    // far: the tests show with it that hostile names do not make lookups
+    // slower than the file is long.
+    size_t ProbeSteps() const { return probeSteps_; }
+
 private:
     // 32-bit offsets keep the index small; Parse reads at most 2 GB.
     struct Span {
@@ -83,7 +88,7 @@ private:
     String Decode(Span value) const;
 
     String bytes_;  // the file as read; values are spans of it
-    String names_;  // every group and key name, lower-cased, side by side
+    String names_;  // every group and key name, each lower-cased on its own, side by side
     bool utf8_ = false;
     List<Group> groups_;
     List<Key> keys_;
@@ -92,6 +97,8 @@ private:
     size_t groupSlots_ = 0;
     mutable int32_t* keyIndex_ = nullptr;  // keys of the groups too large to scan
     mutable size_t keySlots_ = 0;
+    uint64_t seed_ = 0;  // HashSeed when parsed
+    mutable size_t probeSteps_ = 0;
 };
 
 // Single-byte text from UTF-8: each character up to U+00FF becomes its byte,
@@ -103,8 +110,9 @@ String DecodeUtf8ToLatin1(const char* bytes, size_t length);
 String EncodeLatin1ToUtf8(const char* bytes, size_t length);
 
 // Fills UninstallConfig, LangIsRTL, the localized text table and the seven
-// lists from the uninstall data file's bytes, replacing what they held, and
-// substitutes the product name and version in the texts. Never fails.
+// lists from the uninstall data file's bytes, replacing what they held (the
+// run-mode trailer stored before is kept), and substitutes the product name
+// and version in the texts. Never fails.
 void ParseUninstallData(const char* bytes, size_t size);
 
 // The run-mode trailer, from the last four bytes of the executable

@@ -23,6 +23,14 @@ namespace {
 void InitRuntimeMachinery() {
     MARK_SOURCE();
     LowerCaseBytes = LowerWithSystem;
+    // A seed that a data file cannot predict, before any table is made: old
+    // systems place programs at fixed addresses, so the clock and the process
+    // id supply what the module's own address does not.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SetHashSeed((static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount() ^
+                (static_cast<uint64_t>(now.wMilliseconds) << 22) ^
+                static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&now)));
     // InitCommonControls exists on every system; the Ex form and its
     // progress-bar class registration only from comctl32 4.70 on.
     InitCommonControls();

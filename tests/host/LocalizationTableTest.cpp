@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Localization.h"
 
 namespace {
@@ -58,6 +60,27 @@ TEST_F(LocalizedTexts, ANameHoldingTheVersionPlaceholderGetsTheVersionToo) {
     AddLocalizedText("$APPVERSION$");
     SubstituteProductInTexts("N", "$APPNAME$");
     EXPECT_STREQ(GetLocalizedText(1).c_str(), "$APPNAME$");
+}
+
+TEST_F(LocalizedTexts, SubstitutionIsBoundedForLongNamesAndManyPlaceholders) {
+    // A 200 KB data file once became a text of over a gigabyte.
+    std::string placeholders;
+    for (int i = 0; i < 20000; i++) placeholders += "$APPNAME$";
+    AddLocalizedText(placeholders.c_str());
+    AddLocalizedText("[$APPNAME$] [$APPVERSION$]");
+    std::string longName(100000, 'n');
+    std::string longVersion = std::string(300, 'v') + "$APPNAME$";
+    SubstituteProductInTexts(longName.c_str(), longVersion.c_str());
+
+    // The name is cut to 256 bytes; the 64 KB of growth hold 265 of them.
+    String many = GetLocalizedText(1);
+    size_t fitting = 64 * 1024 / (256 - 9);
+    EXPECT_EQ(many.Length(), placeholders.size() + fitting * (256 - 9));
+    EXPECT_EQ(std::string(many.c_str(), 256 * fitting), std::string(256 * fitting, 'n'));
+    EXPECT_EQ(std::string(many.c_str() + 256 * fitting, 9), "$APPNAME$");
+    // The version is cut too, and its placeholder past the cut is not there.
+    EXPECT_EQ(std::string(GetLocalizedText(2).c_str()),
+              "[" + std::string(256, 'n') + "] [" + std::string(256, 'v') + "]");
 }
 
 TEST(Replace, ExactAndIgnoringCase) {

@@ -91,4 +91,42 @@ TEST(String, KeepsEmbeddedNulBytes) {
     EXPECT_TRUE(s.Equals(String("a\0b", 3)));
 }
 
+// Sizes computed from counts never wrap into a small block: each of these
+// would otherwise allocate a few bytes and be filled far past them.
+TEST(SizeOverflowDeathTest, CountsPastSizeTRaiseOutOfMemory) {
+    struct Case {
+        size_t Count, Size, Expected;
+    };
+    const Case cases[] = {
+        {0, 8, 0},
+        {3, 0, 0},
+        {SIZE_MAX / 8, 8, SIZE_MAX / 8 * 8},
+        {SIZE_MAX / 8 + 2, 8, SIZE_MAX},  // 2^64 + 8 on 64 bits, 2^32 + 8 on 32
+        {SIZE_MAX, 2, SIZE_MAX},
+        {SIZE_MAX, 1, SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MemArraySize(c.Count, c.Size), c.Expected) << c.Count << " x " << c.Size;
+    }
+    EXPECT_DEATH(
+        {
+            List<uint64_t> list;
+            list.Reserve(SIZE_MAX / 8 + 2);
+        },
+        "out of memory");
+    EXPECT_DEATH(
+        {
+            String text;
+            text.Reserve(SIZE_MAX);
+        },
+        "out of memory");
+    EXPECT_DEATH(
+        {
+            String text("abc");
+            text.Reserve(SIZE_MAX / 2 + 2);  // doubling 16 would wrap to 0
+        },
+        "out of memory");
+    EXPECT_DEATH(MemFree(BaseHeap, MemAlloc(BaseHeap, SIZE_MAX)), "out of memory");
+}
+
 }  // namespace

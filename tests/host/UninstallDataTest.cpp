@@ -254,6 +254,16 @@ TEST(UninstallData, AbsentGroupsGiveDefaults) {
     }
 }
 
+TEST(UninstallData, LoadingKeepsTheRunModeTrailerReadBefore) {
+    // The driver stores the trailer first, then loads the file; a file may
+    // even carry a key of that name, which is not read.
+    UninstallConfig.RunModeTrailer = 1;
+    Parse("[UninstallerConfig]\nProgramName=Tool\nRunModeTrailer=0\n");
+    EXPECT_EQ(UninstallConfig.RunModeTrailer, 1);
+    EXPECT_STREQ(UninstallConfig.ProgramName.c_str(), "Tool");
+    UninstallConfig.RunModeTrailer = 0;
+}
+
 TEST(UninstallData, AnsiFilesAreUsedUnchanged) {
     Parse("[UninstallerConfig]\nProgramName=Caf\xE9 \xC3\xA9\n");
     EXPECT_STREQ(UninstallConfig.ProgramName.c_str(), "Caf\xE9 \xC3\xA9");
@@ -262,6 +272,38 @@ TEST(UninstallData, AnsiFilesAreUsedUnchanged) {
 TEST(UninstallData, Utf8GroupNamesAreFoundFromSingleByteNames) {
     // Items is decoded to single-byte text; the lookup encodes it back.
     Parse("\xEF\xBB\xBF[DoneTasks]\nItems=Caf\xC3\xA9\n[CAF\xC3\xA9]\nType=4\nVariableName=V\n");
+    ASSERT_EQ(DoneTasksList.Count(), 1u);
+    EXPECT_EQ(DoneTasksList[0].Type, 4);
+}
+
+// Lower-cases like a double-byte code page (932): a lead byte takes the
+// next byte as its trail, and the pair is left as it is.
+void LowerLikeCodePage932(char* bytes, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            i++;
+        } else {
+            bytes[i] = AsciiLower(bytes[i]);
+        }
+    }
+}
+
+struct LowerCaseGuard {
+    explicit LowerCaseGuard(void (*lower)(char*, size_t)) { LowerCaseBytes = lower; }
+    ~LowerCaseGuard() { LowerCaseBytes = AsciiLowerCaseBytes; }
+};
+
+TEST(UninstallData, NamesEndingInALeadByteLeaveTheNextNameFoldable) {
+    LowerCaseGuard guard(LowerLikeCodePage932);
+    // "\x91" and "\x81" are lead bytes in code page 932; the names after
+    // them must still be found without regard to case. In UTF-8, U+00C1 is
+    // C3 81.
+    Parse("[DoneTasks]\nItems=Y\x91,Z\x91\n[Y\x91]\nType=4\nVariableName=V\n[Z\x91]\nTYPE=5\n");
+    ASSERT_EQ(DoneTasksList.Count(), 2u);
+    EXPECT_EQ(DoneTasksList[0].Type, 4);
+    EXPECT_EQ(DoneTasksList[1].Type, 5);
+    Parse("\xEF\xBB\xBF[DoneTasks]\nItems=Y\xC3\x81\n[Y\xC3\x81]\nType=4\n");
     ASSERT_EQ(DoneTasksList.Count(), 1u);
     EXPECT_EQ(DoneTasksList[0].Type, 4);
 }
