@@ -13,6 +13,7 @@
 #include "Uninstaller.Driver.Decision.h"
 #include "Uninstaller.Exit.h"
 #include "Uninstaller.Relaunch.h"
+#include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.h"
