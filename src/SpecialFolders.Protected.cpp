@@ -1,0 +1,166 @@
+#include "SpecialFolders.Protected.h"
+
+#include "SourceMark.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Characters that Windows allows in no file or folder name; a path that
+// holds one (after its root) is no folder a product made, and an alternate
+// data stream spelling such as "C:\Windows::$INDEX_ALLOCATION" is caught.
+bool IsForbiddenNameCharacter(char c) {
+    return c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+// Appends the components of [p, end) to `path`, whose first `rootLength`
+// bytes (ending in "\") are the root. False for a forbidden character or a
+// name of dots and blanks only.
+bool AppendComponents(const char* p, const char* end, size_t rootLength, String* path) {
+    while (p < end) {
+        if (IsSeparator(*p)) {
+            p++;
+            continue;
+        }
+        const char* begin = p;
+        while (p < end && !IsSeparator(*p)) {
+            if (IsForbiddenNameCharacter(*p)) return false;
+            p++;
+        }
+        const char* componentEnd = p;
+        size_t length = static_cast<size_t>(componentEnd - begin);
+        bool current = length == 1 && begin[0] == '.';
+        bool parent = length == 2 && begin[0] == '.' && begin[1] == '.';
+        if (current) continue;
+        // Windows drops trailing dots and blanks of a name, so "Windows." and
+        // "Windows " name the Windows folder. A name of nothing else ("...",
+        // ".. ") has no sure meaning, so the whole path is refused.
+        while (!parent && componentEnd > begin &&
+               (componentEnd[-1] == '.' || componentEnd[-1] == ' ')) {
+            componentEnd--;
+        }
+        if (!parent && componentEnd == begin) return false;
+        if (parent) {
+            if (path->Length() > rootLength) {
+                size_t cut = path->Length();
+                while (cut > rootLength && (*path)[cut - 1] != '\\') cut--;
+                path->Truncate(cut > rootLength ? cut - 1 : rootLength);
+            }
+            continue;
+        }
+        if (path->Length() > rootLength) path->AppendChar('\\');
+        path->Append(begin, static_cast<size_t>(componentEnd - begin));
+    }
+    return true;
+}
+
+// The length of the root of a normalised path ("c:\" or "\\server\share\").
+size_t RootLengthOf(const String& path) {
+    if (path[1] == ':') return 3;
+    size_t i = 2;
+    while (path[i] != '\\') i++;  // the server
+    i++;
+    while (i < path.Length() && path[i] != '\\') i++;  // the share
+    return i + 1;
+}
+
+// `folder` is `other` or lies above it.
+bool IsAtOrAbove(const String& folder, const String& other) {
+    size_t length = folder.Length();
+    if (other.Length() < length || memcmp(other.c_str(), folder.c_str(), length) != 0) {
+        return false;
+    }
+    return other.Length() == length || folder[length - 1] == '\\' || other[length] == '\\';
+}
+
+// The folder that holds a normalised, non-root path.
+String ParentOf(const String& path) {
+    size_t root = RootLengthOf(path);
+    size_t cut = path.Length();
+    while (cut > root && path[cut - 1] != '\\') cut--;
+    return String(path.c_str(), cut > root ? cut - 1 : root);
+}
+
+}  // namespace
+
+String NormalisedFolderPath(const char* path) {
+    MARK_SOURCE();
+    String result;
+    if (!path) return result;
+    const char* p = path;
+    const char* end = p + strlen(p);
+    while (p < end && *p == ' ') p++;
+    while (end > p && end[-1] == ' ') end--;
+    bool unc = false;
+    if (end - p >= 4 && IsSeparator(p[0]) && IsSeparator(p[1]) && IsSeparator(p[3])) {
+        if (p[2] == '.') return result;  // devices, not folders
+        if (p[2] == '?') {
+            p += 4;
+            if (end - p >= 4 && AsciiLower(p[0]) == 'u' && AsciiLower(p[1]) == 'n' &&
+                AsciiLower(p[2]) == 'c' && IsSeparator(p[3])) {
+                p += 4;
+                unc = true;
+            }
+        }
+    }
+    if (!unc && end - p >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) {
+        p += 2;
+        unc = true;
+    }
+    if (unc) {
+        const char* server = p;
+        while (p < end && !IsSeparator(*p)) p++;
+        const char* serverEnd = p;
+        if (p < end) p++;
+        const char* share = p;
+        while (p < end && !IsSeparator(*p)) p++;
+        if (serverEnd == server || p == share) return result;
+        for (const char* c = server; c < p; c++) {
+            if (IsForbiddenNameCharacter(*c)) return result;
+        }
+        result.Append("\\\\");
+        result.Append(server, static_cast<size_t>(serverEnd - server));
+        result.AppendChar('\\');
+        result.Append(share, static_cast<size_t>(p - share));
+        result.AppendChar('\\');
+    } else {
+        char letter = end - p >= 2 ? AsciiLower(p[0]) : '\0';
+        if (letter < 'a' || letter > 'z' || p[1] != ':') return result;
+        p += 2;
+        // "C:Temp" is relative to the drive's current folder.
+        if (p < end && !IsSeparator(*p)) return result;
+        result.AppendChar(p[-2]);
+        result.Append(":\\");
+    }
+    size_t rootLength = result.Length();
+    if (!AppendComponents(p, end, rootLength, &result)) return String();
+    LowerCaseBytes(result.Reserve(result.Length()), result.Length());
+    return result;
+}
+
+void ProtectedFolders::Add(const char* path) {
+    String folder = NormalisedFolderPath(path);
+    if (!folder.IsEmpty()) folders_.Add(static_cast<String&&>(folder));
+}
+
+void ProtectedFolders::AddWithSubfolders(const char* path) {
+    String folder = NormalisedFolderPath(path);
+    if (folder.IsEmpty()) return;
+    parents_.Add(folder);
+    folders_.Add(static_cast<String&&>(folder));
+}
+
+bool IsProtectedFolder(const char* path, const ProtectedFolders& known) {
+    MARK_SOURCE();
+    String folder = NormalisedFolderPath(path);
+    if (folder.IsEmpty()) return true;
+    if (folder.Length() == RootLengthOf(folder)) return true;
+    for (size_t i = 0; i < known.folders_.Count(); i++) {
+        if (IsAtOrAbove(folder, known.folders_[i])) return true;
+    }
+    String parent = ParentOf(folder);
+    for (size_t i = 0; i < known.parents_.Count(); i++) {
+        if (parent.Equals(known.parents_[i])) return true;
+    }
+    return false;
+}

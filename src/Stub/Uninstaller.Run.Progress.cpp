@@ -1,0 +1,42 @@
+#include "Uninstaller.Run.Progress.h"
+
+#include "../SourceMark.h"
+
+int64_t ProgressTotal(size_t doneTasks, size_t uninstallerTasks, size_t registryKeys,
+                      size_t createdFiles, size_t createdFolders) {
+    // Each count fits a 64-bit integer on both builds; the sum of five
+    // list sizes cannot come near its range.
+    return static_cast<int64_t>(doneTasks) + static_cast<int64_t>(uninstallerTasks) +
+           static_cast<int64_t>(registryKeys) + static_cast<int64_t>(createdFiles) +
+           static_cast<int64_t>(createdFolders);
+}
+
+ProgressState StartProgress(int64_t total) {
+    ProgressState state = {total, 0, 0.0f};
+    return state;
+}
+
+int StepProgress(ProgressState& state) {
+    MARK_SOURCE();
+    state.Counter++;
+    if (state.Counter > 0 && state.Total > 0) {
+        // Divided in double, then stored as float: the float's coarser grain
+        // absorbs the division's last-bit errors, so 3/200 x 100 is 1.5.
+        double ratio = static_cast<double>(state.Counter) / static_cast<double>(state.Total);
+        state.Value = static_cast<float>(ratio * 100.0);
+    }
+    return ProgressBarPosition(state.Value);
+}
+
+int ProgressBarPosition(float value) {
+    double v = static_cast<double>(value);
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v != v) return 0;  // NaN cannot come from the step; keep the bar at 0
+    double lower = static_cast<double>(static_cast<long long>(v));
+    if (lower > v) lower -= 1.0;  // truncation went up for negatives
+    double fraction = v - lower;
+    long long result = static_cast<long long>(lower);
+    if (fraction > 0.5 || (fraction == 0.5 && (result & 1))) result++;
+    return static_cast<int>(result);
+}

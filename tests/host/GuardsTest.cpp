@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "Registry.SharedKeys.h"
+#include "SpecialFolders.Protected.h"
+#include "UninstallerTasks.Protected.h"
+
+namespace {
+
+struct GuardCase {
+    const char* Text;
+    bool Protected;
+};
+
+TEST(IsProtectedEnvironmentVariable, WindowsOwnVariablesInAnySpelling) {
+    const GuardCase cases[] = {
+        {"Path", true},
+        {"PATH", true},
+        {"path", true},
+        {" Path ", true},
+        {"\tPATHEXT", true},
+        {"ComSpec", true},
+        {"windir", true},
+        {"WINDIR", true},
+        {"SystemRoot", true},
+        {"TEMP", true},
+        {"tmp", true},
+        {"OS", true},
+        {"PROCESSOR_ARCHITECTURE", true},
+        {"processor_identifier", true},
+        {"PROCESSOR_", true},
+        {"NUMBER_OF_PROCESSORS", true},
+        {"PSModulePath", true},
+        {"DriverData", true},
+        {"USERNAME", true},
+        {"ProgramFiles(x86)", true},
+        {"ALLUSERSPROFILE", true},
+        // The product's own, and near misses of protected names.
+        {"TOOLHOME", false},
+        {"PATH2", false},
+        {"MYPATH", false},
+        {"OSTYPE", false},
+        {"PROCESSOR", false},
+        {"TEMPDIR", false},
+        {"CLASSPATH", false},
+        {"", false},
+        {"   ", false},
+    };
+    for (const GuardCase& c : cases) {
+        EXPECT_EQ(IsProtectedEnvironmentVariable(c.Text), c.Protected) << "\"" << c.Text << "\"";
+    }
+    EXPECT_FALSE(IsProtectedEnvironmentVariable(nullptr));
+}
+
+TEST(NormalisedRegistryKeyPath, SeparatorsAndCase) {
+    const struct {
+        const char* Path;
+        const char* Expected;
+    } cases[] = {
+        {"Software\\Classes\\", "software\\classes"},
+        {"\\Software\\\\Classes\\\\", "software\\classes"},
+        {"  SOFTWARE\\Vendor  ", "software\\vendor"},
+        {"\\\\", ""},
+        {"", ""},
+        // A slash is a letter of a key name, not a separator.
+        {"Software/Classes", "software/classes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(NormalisedRegistryKeyPath(c.Path).c_str(), c.Expected) << c.Path;
+    }
+}
+
+TEST(IsSharedRegistryKey, SharedKeysInEverySpelling) {
+    const GuardCase cases[] = {
+        {"", true},
+        {"\\", true},
+        {"Software", true},
+        {"software\\", true},
+        {"Software\\Classes", true},
+        {"Software\\Classes\\", true},
+        {"\\Software\\\\Classes\\\\", true},
+        {"SOFTWARE\\CLASSES", true},
+        {"Software\\Microsoft", true},
+        {"Software\\Microsoft\\Windows", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Run", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts", true},
+        {"Software\\Policies", true},
+        {"Software\\Wow6432Node", true},
+        {"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
+        {"Software\\Wow6432Node\\Classes\\CLSID", true},
+        {"Software\\Classes\\Wow6432Node\\CLSID", true},
+        {"Software\\Classes\\CLSID", true},
+        {"Software\\Classes\\Interface", true},
+        {"Software\\Classes\\TypeLib", true},
+        {"Software\\Classes\\AppID", true},
+        {"Software\\Classes\\*", true},
+        {"Software\\Classes\\*\\shellex\\ContextMenuHandlers", true},
+        {"Software\\Classes\\Directory", true},
+        {"Software\\Classes\\Folder", true},
+        {"Software\\Classes\\Drive", true},
+        {"Software\\Classes\\.exe", true},
+        {"Software\\Classes\\exefile", true},
+        {"CLSID", true},
+        {"clsid\\", true},
+        {"Interface", true},
+        {"TypeLib", true},
+        {"AppID", true},
+        {"*", true},
+        {"Directory", true},
+        {"Folder", true},
+        {"Drive", true},
+        {"System", true},
+        {"System\\CurrentControlSet", true},
+        {"System\\CurrentControlSet\\Control", true},
+        {"System\\CurrentControlSet\\Services", true},
+        {"System\\CurrentControlSet\\Control\\Session Manager", true},
+        {"System\\CurrentControlSet\\Control\\Session Manager\\Environment\\", true},
+        {"System\\ControlSet001\\Services", true},
+        {"Environment", true},
+        {"Control Panel\\Desktop", true},
+        // The product's own keys, deeper than every shared one.
+        {"Software\\Vendor", false},
+        {"Software\\Vendor\\Product", false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Product", false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Product", false},
+        {"Software\\Wow6432Node\\Vendor", false},
+        {"Software\\Classes\\.kwdoc", false},
+        {"Software\\Classes\\Vendor.Document", false},
+        {"Software\\Classes\\CLSID\\{0D8E7C44-5A52-4F0B-8D8B-1A2B3C4D5E6F}", false},
+        {"Software\\Classes\\*\\shellex\\ContextMenuHandlers\\VendorMenu", false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.kwdoc", false},
+        {"System\\CurrentControlSet\\Services\\VendorDriver", false},
+        {"Software\\Classes\\CLSIDX", false},
+        {"SoftwareX", false},
+        {"Software/Classes", false},
+    };
+    for (const GuardCase& c : cases) {
+        EXPECT_EQ(IsSharedRegistryKey(c.Text), c.Protected) << "\"" << c.Text << "\"";
+    }
+    EXPECT_TRUE(IsSharedRegistryKey(nullptr));
+}
+
+TEST(NormalisedFolderPath, Spellings) {
+    const struct {
+        const char* Path;
+        const char* Expected;
+    } cases[] = {
+        {"C:\\Windows\\", "c:\\windows"},
+        {"c:\\WINDOWS\\.", "c:\\windows"},
+        {"C:\\Program Files\\..\\Windows", "c:\\windows"},
+        {"C:\\\\Windows\\\\System32", "c:\\windows\\system32"},
+        {"C:/Windows/System32/", "c:\\windows\\system32"},
+        {"C:\\Windows.", "c:\\windows"},
+        {"C:\\Windows . \\", "c:\\windows"},
+        {" C:\\App ", "c:\\app"},
+        {"C:\\..\\..\\Windows", "c:\\windows"},
+        {"C:\\", "c:\\"},
+        {"C:", "c:\\"},
+        {"c:\\.", "c:\\"},
+        {"C:\\Windows\\..", "c:\\"},
+        {"\\\\Server\\Share", "\\\\server\\share\\"},
+        {"\\\\Server\\Share\\Apps\\..\\..", "\\\\server\\share\\"},
+        {"\\\\?\\C:\\Program Files\\App", "c:\\program files\\app"},
+        {"\\\\?\\UNC\\srv\\share\\App", "\\\\srv\\share\\app"},
+        // Not absolute folder paths: refused, so protected.
+        {"Windows", ""},
+        {"\\Windows", ""},
+        {"C:Windows", ""},
+        {".\\App", ""},
+        {"%windir%", ""},
+        {"\\\\Server", ""},
+        {"\\\\Server\\", ""},
+        {"\\\\.\\C:\\", ""},
+        {"C:\\Windows::$INDEX_ALLOCATION", ""},
+        {"C:\\App\\*", ""},
+        {"C:\\App\\...", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(NormalisedFolderPath(c.Path).c_str(), c.Expected) << c.Path;
+    }
+}
+
+// A Windows 7 machine's folders, as the shell reports them.
+class SystemFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {
+                 "C:\\Windows",
+                 "C:\\Windows\\system32",
+                 "C:\\Program Files",
+                 "C:\\Program Files (x86)",
+                 "C:\\ProgramData",
+                 "C:\\Users\\Bob",
+                 "C:\\Users\\Bob\\Desktop",
+                 "C:\\Users\\Bob\\Documents",
+                 "C:\\Users\\Bob\\AppData",
+                 "C:\\Users\\Bob\\AppData\\Local",
+                 "C:\\Users\\Bob\\AppData\\Roaming",
+                 "C:\\Users\\Bob\\AppData\\Local\\Temp\\",
+                 "D:\\Data\\Shared",
+                 "\\\\fileserver\\home\\bob",
+                 "",
+             }) {
+            known.Add(folder);
+        }
+        known.AddWithSubfolders("C:\\Users");
+    }
+    ProtectedFolders known;
+};
+
+TEST_F(SystemFolders, RootsKnownFoldersAndTheirAncestorsAreRefused) {
+    const GuardCase cases[] = {
+        {"C:\\", true},
+        {"C:", true},
+        {"c:/", true},
+        {"D:\\", true},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\", true},
+        {"C:\\Windows", true},
+        {"C:\\Windows\\", true},
+        {"c:\\WINDOWS\\.", true},
+        {"C:\\Program Files\\..\\Windows", true},
+        {"C:\\Windows\\System32", true},
+        {"C:\\Program Files", true},
+        {"C:\\PROGRAM FILES (X86)\\", true},
+        {"C:\\ProgramData", true},
+        {"C:\\Users", true},
+        {"C:\\Users\\Bob", true},
+        {"C:\\Users\\Alice", true},  // another profile, below the users' folder
+        {"C:\\Users\\Public", true},
+        {"C:\\Users\\Bob\\Desktop", true},
+        {"C:\\Users\\Bob\\Documents\\", true},
+        {"C:\\Users\\Bob\\AppData", true},
+        {"C:\\Users\\Bob\\AppData\\Local", true},
+        {"C:\\Users\\Bob\\AppData\\Roaming", true},
+        {"C:\\Users\\Bob\\AppData\\Local\\Temp", true},
+        {"C:\\Program Files\\Vendor\\..\\..", true},
+        {"D:\\Data", true},  // above a known folder
+        {"\\\\fileserver\\home\\bob", true},
+        {"Vendor\\App", true},
+        {"..\\App", true},
+        {"", true},
+        // Product folders deeper than the known ones.
+        {"C:\\Program Files\\Vendor\\App", false},
+        {"C:\\Program Files\\Vendor", false},
+        {"C:\\Program Files (x86)\\Vendor\\App\\", false},
+        {"C:\\ProgramData\\Vendor", false},
+        {"C:\\Users\\Bob\\AppData\\Roaming\\Vendor", false},
+        {"C:\\Users\\Bob\\Desktop\\Vendor Files", false},
+        {"C:\\Users\\Alice\\Vendor", false},
+        {"C:\\Windows\\..\\App", false},
+        {"C:\\Windowsx", false},
+        {"C:\\Program", false},
+        {"D:\\Data\\Shared\\Vendor", false},
+        {"D:\\Games", false},
+        {"\\\\fileserver\\home\\bob\\vendor", false},
+        {"\\\\fileserver\\home\\alice", false},
+    };
+    for (const GuardCase& c : cases) {
+        EXPECT_EQ(IsProtectedFolder(c.Text, known), c.Protected) << "\"" << c.Text << "\"";
+    }
+    EXPECT_TRUE(IsProtectedFolder(nullptr, known));
+}
+
+TEST(ProtectedFolders, FailedLookupsAreIgnoredAndRootsStayProtectedWithoutAny) {
+    ProtectedFolders none;
+    none.Add("");
+    none.Add("relative");
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_TRUE(IsProtectedFolder("C:\\", none));
+    EXPECT_TRUE(IsProtectedFolder("relative", none));
+    EXPECT_FALSE(IsProtectedFolder("C:\\App", none));
+}
+
+}  // namespace
