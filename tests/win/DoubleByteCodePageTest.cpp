@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.DataFile.h"
 #include "Uninstaller.h"
 
 namespace {
