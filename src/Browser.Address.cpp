@@ -37,9 +37,5 @@ String BrowserPathFromOpenCommand(const char* command) {
 }
 
 String BrowserCommandLine(const char* executable, const char* address) {
-    String line("\"");
-    line.Append(executable);
-    line.Append("\" ");
-    line.Append(address);
-    return line;
+    return QuotedCommandLine(executable, address);
 }

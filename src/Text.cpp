@@ -254,3 +254,11 @@ void StringSet::Clear() {
     used_ = nullptr;
     capacity_ = count_ = 0;
 }
+
+String QuotedCommandLine(const char* program, const char* arguments) {
+    String line("\"");
+    line.Append(program);
+    line.Append("\" ");
+    line.Append(arguments);
+    return line;
+}

@@ -168,5 +168,8 @@ String TrimmedSpaces(const char* text);
 // patterns; text from the user or the data file uses the system's rules.
 char AsciiLower(char c);
 
+// A command line: `program` in double quotes, a blank and `arguments`.
+String QuotedCommandLine(const char* program, const char* arguments);
+
 // True when `text` starts with `prefix` (exact bytes).
 bool StartsWith(const char* text, const char* prefix);

@@ -62,11 +62,7 @@ String RegsvrParameters(const char* dllPath, int registerFlag) {
 }
 
 String QuotedProgramCommandLine(const char* programPath, const char* arguments) {
-    String line("\"");
-    line.Append(programPath);
-    line.Append("\" ");
-    line.Append(arguments);
-    return line;
+    return QuotedCommandLine(programPath, arguments);
 }
 
 String DirectStartCommandLine(const char* path, const char* commandLine) {

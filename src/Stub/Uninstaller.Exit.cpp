@@ -36,28 +36,30 @@ bool AnsiToOem(const char* ansi, String* oem) {
     return complete;
 }
 
-String ShortPathOf(const char* ansi) {
-    MARK_SOURCE();
+// A text from a system call that reports the size it needs when its buffer
+// is too small; empty when the call fails or the text exceeds 32 KB.
+template <class Query>
+String SystemText(Query query) {
     String result;
-    DWORD need = GetShortPathNameA(ansi, nullptr, 0);
+    DWORD need = query(nullptr, 0);
     if (need == 0 || need > 32768) return result;
-    DWORD length = GetShortPathNameA(ansi, result.Reserve(need), need);
+    DWORD length = query(result.Reserve(need), need);
     if (length == 0 || length >= need) return String();
     result.SetLength(length);
     return result;
+}
+
+String ShortPathOf(const char* ansi) {
+    MARK_SOURCE();
+    return SystemText([ansi](char* buffer, DWORD size) { return GetShortPathNameA(ansi, buffer, size); });
 }
 
 const InterpreterPathConversions SystemConversions = {AnsiToOem, ShortPathOf};
 
 String EnvironmentValue(const char* name) {
     MARK_SOURCE();
-    String value;
-    DWORD need = GetEnvironmentVariableA(name, nullptr, 0);
-    if (need == 0 || need > 32768) return value;
-    DWORD length = GetEnvironmentVariableA(name, value.Reserve(need), need);
-    if (length == 0 || length >= need) return String();
-    value.SetLength(length);
-    return value;
+    return SystemText(
+        [name](char* buffer, DWORD size) { return GetEnvironmentVariableA(name, buffer, size); });
 }
 
 void StartInterpreterHidden(const char* batchPath) {
@@ -67,10 +69,7 @@ void StartInterpreterHidden(const char* batchPath) {
     parameters.Append(batchPath);
     parameters.AppendChar('"');
     if (OSCode < Win2000) {
-        String commandLine("\"");
-        commandLine.Append(interpreter);
-        commandLine.Append("\" ");
-        commandLine.Append(parameters);
+        String commandLine = QuotedCommandLine(interpreter.c_str(), parameters.c_str());
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESHOWWINDOW;
