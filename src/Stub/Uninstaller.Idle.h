@@ -1,0 +1,13 @@
+// The idle callbacks that every wait of the program calls between its tries.
+#pragma once
+
+// Called after every attempt of a wait; the result is ignored. Null is skipped.
+typedef int (*IdleCallback)();
+
+// Sleeps 1 millisecond; returns 0.
+int WaitIdle();
+
+// Dispatches every pending window event without waiting (close requests
+// included, which no window of the program acts on), then sleeps 1
+// millisecond; returns 0. Used while the progress window is open.
+int WaitIdlePumpingEvents();
