@@ -2,5 +2,14 @@
 // the data file lists.
 #pragma once
 
-// Runs the uninstall of the loaded data; 1 when the run is complete.
+// Runs the uninstall of the loaded data: opens the progress window, runs the
+// phases, closes the window, removes the installed-programs entry and ends
+// with the restart question or the final message. 1 when the run is
+// complete; when the window cannot be created it reports that and ends the
+// process (never returns).
 int RunUninstall(const char* dataFilePath);
+
+// The six phases over the loaded lists, in order, advancing the progress bar
+// `progressBar` (an HWND; null for none) after every item of the first five
+// and dispatching pending window events; the lists are emptied afterwards.
+void RunUninstallPhases(void* progressBar);
