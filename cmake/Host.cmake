@@ -34,7 +34,7 @@ if(KW_FUZZ)
     # The library under test carries the fuzzer's coverage instrumentation,
     # not only the harnesses: without it the fuzzer sees no branch of the
     # parsers and mutates blindly.
-    add_library(uninstaller_pure_fuzz STATIC ${PURE_SOURCES} src/HostMemory.cpp)
+    add_library(uninstaller_pure_fuzz STATIC ${SHARED_PURE_SOURCES} ${PURE_SOURCES} src/HostMemory.cpp)
     target_include_directories(uninstaller_pure_fuzz PUBLIC src src/Stub)
     target_compile_options(uninstaller_pure_fuzz PRIVATE ${WARNINGS} -fsanitize=fuzzer-no-link)
     foreach(target FuzzUninstallData FuzzCsvLine)

@@ -1,8 +1,240 @@
 #include "Uninstaller.Run.h"
 
-#include "../SourceMark.h"
+#include <windows.h>
 
-int RunUninstall(const char*) {
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "../DPI.h"
+#include "../Localization.h"
+#include "../Registry.h"
+#include "../SourceMark.h"
+#include "MiscShared.h"
+#include "RegistryUninstaller.h"
+#include "SharedStructuresInstUninst.h"
+#include "SharedTasks.h"
+#include "Uninstaller.Exit.h"
+#include "Uninstaller.ForUser.h"
+#include "Uninstaller.Relaunch.h"
+#include "Uninstaller.Rules.h"
+#include "Uninstaller.Run.Layout.h"
+#include "Uninstaller.Run.Progress.h"
+#include "Uninstaller.State.h"
+#include "Uninstaller.Tasks.h"
+#include "Uninstaller.Undo.h"
+
+namespace {
+
+const char* const ProgressClassName = "KestrelwynUninstallProgress";
+
+// The window has no close box; a close request from the keyboard must not
+// end a run that cannot be cancelled.
+LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The bar and the run's progress through the first five phases.
+struct ProgressRun {
+    HWND Bar;
+    ProgressState State;
+    int Shown;
+};
+
+void ProgressStep(ProgressRun& run) {
+    int position = StepProgress(run.State);
+    // Only a changed position is sent: a bar of thousands of items would
+    // otherwise repaint for every one of them.
+    if (run.Bar && position != run.Shown) {
+        SendMessageA(run.Bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        run.Shown = position;
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+bool IsRoot(int64_t root, int64_t predefined) {
+    return static_cast<uint32_t>(root) == static_cast<uint32_t>(predefined);
+}
+
+void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     MARK_SOURCE();
+    if (entry.KeyPath.IsEmpty()) return;
+    const char* path = entry.KeyPath.c_str();
+    if (IsRoot(entry.Root, RootCurrentUser)) {
+        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) return;
+        if (entry.ForceRemove == 1)
+            UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents);
+        else
+            UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
+    } else if (IsRoot(entry.Root, RootLocalMachine)) {
+        if (!KeyExists(entry.Root, path)) return;
+        if (entry.ForceRemove == 1)
+            DeleteKeyWithSubkeys(entry.Root, path);
+        else
+            DeleteKey(entry.Root, path);
+    }
+}
+
+HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style,
+                 const LayoutRect& r) {
+    MARK_SOURCE();
+    HWND child = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.X, r.Y,
+                                 r.Width, r.Height, parent, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+    if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont), FALSE);
+    return child;
+}
+
+// The hidden window with its four controls; null when it cannot be made.
+HWND CreateProgressWindow(HWND* bar) {
+    MARK_SOURCE();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ProgressWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = ProgressClassName;
+    RegisterClassA(&windowClass);  // fails harmlessly when already registered
+
+    ProgressWindowLayout layout = ProgressLayout(DpiScaleX, DpiScaleY);
+    RECT outer = {0, 0, layout.ClientWidth, layout.ClientHeight};
+    AdjustWindowRectEx(&outer, WS_CAPTION, FALSE, 0);
+    LayoutRect place = CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
+                                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    MARK_SOURCE();
+    String title = GetLocalizedText(9);
+    HWND window = CreateWindowExA(0, ProgressClassName, title.c_str(), WS_CAPTION, place.X, place.Y,
+                                  place.Width, place.Height, nullptr, nullptr, instance, nullptr);
+    if (!window) return nullptr;
+    // Before the controls, so that a mirrored layout places them from the right.
+    ApplyRtlToWindow(window, LangIsRTL);
+
+    MARK_SOURCE();
+    HWND label = CreateChild(window, "STATIC", GetLocalizedText(12).c_str(), WS_GROUP | SS_LEFT,
+                             layout.Label);
+    // SS_ICON as well: a plain static control cannot show the icon it is given.
+    HWND icon = CreateChild(window, "STATIC", "", SS_NOTIFY | SS_ICON, layout.Icon);
+    if (icon) {
+        String executable = GetExecutablePath();
+        HICON first = ExtractIconA(instance, executable.c_str(), 0);
+        if (first && first != reinterpret_cast<HICON>(1))
+            SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(first), 0);
+    }
+    *bar = CreateChild(window, PROGRESS_CLASSA, "", 0, layout.Bar);
+    if (*bar) {
+        SendMessageA(*bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        SendMessageA(*bar, PBM_SETPOS, 0, 0);
+    }
+    HWND button = CreateChild(window, "BUTTON", GetLocalizedText(13).c_str(),
+                              WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, layout.Button);
+    if (label) ApplyRtlToControl(label, LangIsRTL);
+    if (button) {
+        ApplyRtlToControl(button, LangIsRTL);
+        EnableWindow(button, FALSE);
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    return window;
+}
+
+void RemoveInstalledProgramsEntry() {
+    MARK_SOURCE();
+    if (UninstallConfig.CreateAddRemoveEntry != 1) return;
+    const char* name = UninstallConfig.AddRemoveEntryName.c_str();
+    const char* display = UninstallConfig.AddRemoveProgramName.c_str();
+    const char* version = UninstallConfig.AddRemoveProgramVersion.c_str();
+    if (UninstallConfig.AddRemoveForAllUsers == 0)
+        UserRemoveUninstallEntry(name, display, version, WaitIdle);
+    else if (UninstallConfig.AddRemoveForAllUsers == 1)
+        RemoveUninstallEntry(name, display, version, 1);
+}
+
+}  // namespace
+
+void RunUninstallPhases(void* progressBar) {
+    MARK_SOURCE();
+    ProgressRun run = {static_cast<HWND>(progressBar), {}, 0};
+    run.State = StartProgress(ProgressTotal(DoneTasksList.Count(), UninstallerTasksList.Count(),
+                                            RegistryKeysList.Count(), CreatedFilesList.Count(),
+                                            CreatedFoldersList.Count()));
+    for (size_t i = 0; i < DoneTasksList.Count(); i++) {
+        UndoDoneTask(DoneTasksList[i]);
+        ProgressStep(run);
+    }
+    MARK_SOURCE();
+    for (size_t i = 0; i < UninstallerTasksList.Count(); i++) {
+        RunUninstallerTask(UninstallerTasksList[i], 0);
+        ProgressStep(run);
+    }
+    MARK_SOURCE();
+    RegistryKeysList.StableSortDeepestFirst();
+    for (size_t i = 0; i < RegistryKeysList.Count(); i++) {
+        RemoveRegistryKey(RegistryKeysList[i]);
+        ProgressStep(run);
+    }
+    // No folder of the product may stay open as the current directory.
+    MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String folder = FolderOfPath(executable.c_str());
+    if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
+    for (size_t i = 0; i < CreatedFilesList.Count(); i++) {
+        MARK_SOURCE();
+        const char* path = CreatedFilesList[i].c_str();
+        if (!IsLeaveFile(path)) {
+            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path);
+        }
+        ProgressStep(run);
+    }
+    MARK_SOURCE();
+    CreatedFoldersList.StableSortDeepestFirst();
+    for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
+        MARK_SOURCE();
+        const char* path = CreatedFoldersList[i].Path.c_str();
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryA(path);
+        ProgressStep(run);
+    }
+    MARK_SOURCE();
+    for (size_t i = 0; i < UninstallerTasksList.Count(); i++) {
+        if (UninstallerTasksList[i].Type == 0) RunUninstallerTask(UninstallerTasksList[i], 1);
+    }
+    MARK_SOURCE();
+    DoneTasksList.Clear();
+    UninstallerTasksList.Clear();
+    RegistryKeysList.Clear();
+    CreatedFilesList.Clear();
+    CreatedFoldersList.Clear();
+}
+
+int RunUninstall(const char* dataFilePath) {
+    MARK_SOURCE();
+    HWND bar = nullptr;
+    HWND window = CreateProgressWindow(&bar);
+    if (!window) {
+        MARK_SOURCE();
+        LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(), MB_ICONERROR);
+        if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
+        EndUninstaller();
+    }
+    RunUninstallPhases(bar);
+    MARK_SOURCE();
+    DestroyWindow(window);
+    RemoveInstalledProgramsEntry();
+    MARK_SOURCE();
+    if (UninstallConfig.RebootRequired == 1) {
+        int answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
+                                         MB_ICONQUESTION | MB_YESNO);
+        if (answer == IDYES) RestartComputer(0);
+    } else {
+        LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
+                            MB_ICONINFORMATION);
+    }
     return 1;
 }

@@ -1,0 +1,234 @@
+#include "Uninstaller.Tasks.h"
+
+#include <windows.h>
+
+#include "../Browser.h"
+#include "../Guards.h"
+#include "../LateBinding.h"
+#include "../Registry.h"
+#include "../SourceMark.h"
+#include "../SpecialFolders.Protected.h"
+#include "../SpecialFolders.h"
+#include "MiscShared.h"
+#include "SharedTasks.h"
+#include "Uninstaller.ForUser.h"
+#include "Uninstaller.Rules.h"
+#include "Uninstaller.State.h"
+#include "Uninstaller.Tasks.Select.h"
+
+namespace {
+
+bool IsTrailingJunk(char c) { return c == ' ' || c == '/' || c == '\\'; }
+
+// Every folder creation first drops trailing blanks and separators.
+void CreateOneFolder(const char* path, size_t length) {
+    while (length && IsTrailingJunk(path[length - 1])) length--;
+    if (!length) return;
+    String folder(path, length);
+    CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+// The long form of a path, so that a short (8.3) spelling of a system folder
+// is recognised; the path itself where the system cannot tell.
+String LongPathOf(const char* path) {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
+    LongPathFn longPath =
+        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
+    if (!longPath) return String(path);
+    String result;
+    DWORD need = longPath(path, nullptr, 0);
+    if (need == 0 || need > 32768) return String(path);
+    DWORD length = longPath(path, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String(path);
+    result.SetLength(length);
+    return result;
+}
+
+// The folders no product owns, looked up once per run.
+const ProtectedFolders& SystemFolders() {
+    static ProtectedFolders folders;
+    static bool filled = false;
+    if (filled) return folders;
+    filled = true;
+    MARK_SOURCE();
+    // The shell's own folders of the machine and of the user, in both
+    // Program Files views; a folder the system lacks comes back empty and
+    // is skipped.
+    static const int Csidls[] = {
+        0x24 /* WINDOWS */,          0x25 /* SYSTEM */,          0x29 /* SYSTEMX86 */,
+        0x26 /* PROGRAM_FILES */,    0x2A /* PROGRAM_FILESX86 */, 0x2B /* PROGRAM_FILES_COMMON */,
+        0x2C /* PROGRAM_FILES_COMMONX86 */, 0x23 /* COMMON_APPDATA */, 0x28 /* PROFILE */,
+        0x10 /* DESKTOPDIRECTORY */, 0x05 /* PERSONAL */,        0x1A /* APPDATA */,
+        0x1C /* LOCAL_APPDATA */,    0x19 /* COMMON_DESKTOPDIRECTORY */, 0x2E /* COMMON_DOCUMENTS */,
+        0x14 /* FONTS */,            0x0B /* STARTMENU */,       0x16 /* COMMON_STARTMENU */,
+        0x02 /* PROGRAMS */,         0x17 /* COMMON_PROGRAMS */, 0x07 /* STARTUP */,
+        0x18 /* COMMON_STARTUP */,   0x27 /* MYPICTURES */,      0x0D /* MYMUSIC */,
+        0x0E /* MYVIDEO */,          0x06 /* FAVORITES */,       0x20 /* INTERNET_CACHE */,
+        0x21 /* COOKIES */,          0x22 /* HISTORY */,         0x15 /* TEMPLATES */,
+    };
+    for (int csidl : Csidls) folders.Add(LongPathOf(GetSpecialFolderPath(csidl).c_str()).c_str());
+    // The users' folder holds every user's profile.
+    String profile = GetSpecialFolderPath(0x28);
+    if (!profile.IsEmpty()) {
+        String trimmed(profile.c_str(), profile.Length() - 1);  // without its final "\"
+        String users = FolderOfPath(trimmed.c_str());
+        if (!users.IsEmpty()) folders.AddWithSubfolders(LongPathOf(users.c_str()).c_str());
+    }
+    char temp[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof(temp), temp);
+    if (length > 0 && length < sizeof(temp)) folders.Add(LongPathOf(temp).c_str());
+    char windows[MAX_PATH + 1];
+    length = GetWindowsDirectoryA(windows, sizeof(windows));
+    if (length > 0 && length < sizeof(windows)) folders.Add(LongPathOf(windows).c_str());
+    return folders;
+}
+
+String Joined(const String& folder, const char* name) {
+    String path(folder);
+    if (path.IsEmpty() || path[path.Length() - 1] != '\\') path.AppendChar('\\');
+    path.Append(name);
+    return path;
+}
+
+// One folder's contents, then the folder; `attributes` are the folder's own.
+void DeleteFolderTree(const String& folder, DWORD attributes, bool recursive, bool force) {
+    MARK_SOURCE();
+    // A link (junction or symbolic link) is removed as a link: what it points
+    // to belongs to someone else.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAA entry;
+        String pattern = Joined(folder, "*.*");
+        FindGuard find(FindFirstFileA(pattern.c_str(), &entry));
+        if (find.IsValid()) {
+            do {
+                MARK_SOURCE();
+                const char* name = entry.cFileName;
+                if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+                String path = Joined(folder, name);
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (recursive) DeleteFolderTree(path, entry.dwFileAttributes, recursive, force);
+                } else {
+                    if (force) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileA(path.c_str());
+                }
+            } while (FindNextFileA(find.Get(), &entry));
+        }
+    }
+    MARK_SOURCE();
+    if (force) SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(folder.c_str());
+}
+
+void RunProgramTask(const RunProgramDetails& d, int pass) {
+    MARK_SOURCE();
+    if (pass != d.ExecutionTime || d.ProgramPath.IsEmpty()) return;
+    if (d.RunForUser == 1) {
+        UserStartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode, d.RunHidden,
+                         d.WaitUntilQuit, WaitIdlePumpingEvents);
+    } else {
+        StartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode, d.RunHidden,
+                     d.WaitUntilQuit, WaitIdlePumpingEvents);
+    }
+}
+
+void DeleteValueTask(const RegistryValueDetails& d) {
+    MARK_SOURCE();
+    if (d.KeyPath.IsEmpty()) return;
+    const char* key = d.KeyPath.c_str();
+    const char* value = d.ValueName.c_str();
+    if (d.BaseKey == 0) {
+        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
+            UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents);
+    } else if (d.BaseKey == 1) {
+        if (ValueExists(RootLocalMachine, key, value)) DeleteValue(RootLocalMachine, key, value);
+    }
+}
+
+void CopyFileTask(const FileCopyDetails& d) {
+    MARK_SOURCE();
+    if (d.SourceFile.IsEmpty() || d.DestinationFile.IsEmpty()) return;
+    CreateFolderPath(FolderOfPath(d.DestinationFile.c_str()).c_str());
+    MARK_SOURCE();
+    if (QueryFileSize(d.DestinationFile.c_str()) > 0)
+        SetFileAttributesA(d.DestinationFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CopyFileA(d.SourceFile.c_str(), d.DestinationFile.c_str(), FALSE);
+}
+
+void DeleteFileTask(const FilePathDetails& d) {
+    MARK_SOURCE();
+    if (d.FilePath.IsEmpty() || QueryFileSize(d.FilePath.c_str()) == FileSizeMissing) return;
+    SetFileAttributesA(d.FilePath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(d.FilePath.c_str());
+}
+
+}  // namespace
+
+void CreateFolderPath(const char* path) {
+    MARK_SOURCE();
+    if (!path) return;
+    size_t length = strlen(path);
+    for (size_t i = 1; i <= length; i++) {
+        if (path[i - 1] == '\\') CreateOneFolder(path, i);
+    }
+}
+
+int DeleteFolder(const char* path, bool recursive, bool force) {
+    MARK_SOURCE();
+    // Conservative: a product's task can name only a folder of its own; the
+    // system's folders and the ones above them are never emptied.
+    if (IsProtectedFolder(LongPathOf(path).c_str(), SystemFolders())) return 0;
+    MARK_SOURCE();
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    DeleteFolderTree(String(path), attributes, recursive, force);
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int RunUninstallerTask(const TaskItem& item, int pass) {
+    MARK_SOURCE();
+    if (ApplicableOSFlag(item.OSFlags, OSCode) == 0) return 0;
+    if (!item.Details) return 1;
+    if (item.Type != 0 && pass != PassBeforeRemoval) return 1;
+    switch (item.Type) {
+    case 0:
+        if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
+        break;
+    case 2:
+        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteValueTask(*d);
+        break;
+    case 3:
+        if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);
+        break;
+    case 4:
+        if (const auto* d = DetailsOf<FilePathDetails>(item)) DeleteFileTask(*d);
+        break;
+    case 5:
+        if (const auto* d = DetailsOf<FolderCreateDetails>(item)) {
+            if (!d->Address.IsEmpty()) {
+                CreateFolderPath(d->Address.c_str());
+                CreateOneFolder(d->Address.c_str(), d->Address.Length());
+            }
+        }
+        break;
+    case 6:
+        if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
+            if (!d->Address.IsEmpty() && QueryFileSize(d->Address.c_str()) == FileSizeFolder)
+                DeleteFolder(d->Address.c_str(), d->Recursive == 1, d->Force == 1);
+        }
+        break;
+    case 7:
+        if (const auto* d = DetailsOf<BrowserDetails>(item)) {
+            if (d->Address.IsEmpty()) break;
+            if (d->RunForUser == 1)
+                UserLaunchDefaultBrowser(d->Address.c_str(), WaitIdlePumpingEvents);
+            else
+                LaunchDefaultBrowser(d->Address.c_str());
+        }
+        break;
+    default:
+        break;
+    }
+    MARK_SOURCE();
+    return 1;
+}

@@ -1,0 +1,23 @@
+// The product's own uninstaller tasks: programs, registry values, file
+// copies and deletions, folders made and removed, web pages.
+#pragma once
+
+#include <stdint.h>
+
+#include "SharedStructuresInstUninst.h"
+
+// Runs one element of UninstallerTasksList in `pass` (0 before the keys,
+// files and folders go, 1 after them). 0 when the flag of the running system
+// is 0 (nothing done); otherwise 1, whatever the task's outcome.
+int RunUninstallerTask(const TaskItem& item, int pass);
+
+// Creates the folder and every missing folder above it; a drive root or an
+// existing folder fails harmlessly. Nothing is returned.
+void CreateFolderPath(const char* path);
+
+// Deletes the folder's files (read-only ones too with `force`) and, with
+// `recursive`, its subfolders, then the folder when it is empty. Links
+// (junctions, symbolic links) are removed as links, never followed. A drive
+// root, a system folder or a folder above one is left alone (returns 0);
+// 1 when the folder is gone afterwards.
+int DeleteFolder(const char* path, bool recursive, bool force);
