@@ -1,5 +1,7 @@
 #include "CSVParser.h"
 
+#include "../SourceMark.h"
+
 namespace {
 
 String CsvFields[CsvFieldSlots];
@@ -15,6 +17,7 @@ void ResetCsvFields() {
 }
 
 int ParseCsvLine(const char* line, int separator) {
+    MARK_SOURCE();
     if (!line) return 0;
     size_t length = strlen(line);
     size_t firstNonBlank = 0;

@@ -1,5 +1,6 @@
 // Reading the uninstall data file from its bytes. Every byte is untrusted:
 // no input makes the reader fail, loop or reach outside its buffers.
+#include "../SourceMark.h"
 #include "Uninstaller.Data.h"
 
 #include "../Localization.h"
@@ -79,6 +80,7 @@ IniDocument::Span IniDocument::Name(size_t offset, size_t length) {
 }
 
 void IniDocument::Parse(const char* bytes, size_t size) {
+    MARK_SOURCE();
     if (size > 0x7FFF0000u) size = 0x7FFF0000u;
     bytes_ = String(bytes, size);
     names_.Clear();
@@ -147,6 +149,7 @@ bool IniDocument::NameEquals(Span name, const LookupText& lowered) const {
 }
 
 void IniDocument::BuildIndex() {
+    MARK_SOURCE();
     MemFree(BaseHeap, groupIndex_);
     MemFree(BaseHeap, keyIndex_);
     keyIndex_ = nullptr;
@@ -563,6 +566,7 @@ void ReadUninstallerTasks(const IniDocument& doc) {
 }  // namespace
 
 void ParseUninstallData(const char* bytes, size_t size) {
+    MARK_SOURCE();
     ResetUninstallData();
     ResetLocalizedTexts();
     IniDocument doc;
@@ -600,13 +604,3 @@ int32_t RunModeTrailerFromBytes(const unsigned char last4[4]) {
     return static_cast<int32_t>(value);
 }
 
-const char* RunModeTrailerProblem(TrailerReadResult result, int32_t value) {
-    if (result == TrailerUnreadable) {
-        return "Error reading internal uninstallation configuration. This executable may not have "
-               "the necessary permissions. Uninstallation cannot continue.";
-    }
-    if (value != 0 && value != 1) {
-        return "This uninstaller has been tampered with. Uninstallation cannot continue.";
-    }
-    return nullptr;
-}

@@ -121,6 +121,3 @@ int32_t RunModeTrailerFromBytes(const unsigned char last4[4]);
 
 enum TrailerReadResult { TrailerRead = 0, TrailerUnreadable = 1 };
 
-// The driver's message for a trailer reading, or null when the run may go
-// on (trailer 0 or 1).
-const char* RunModeTrailerProblem(TrailerReadResult result, int32_t value);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "CSVParser.h"
 #include "OnErrorUninstaller.h"
+#include "Uninstaller.Data.h"
 
 namespace {
 
@@ -93,6 +95,26 @@ TEST(HeapReport, LabelModuleAndLine) {
     EXPECT_STREQ(text, "MemoryBase heap corrupted: Uninstaller : -3");
     FormatHeapReport(text, sizeof(text), 2, nullptr, 0);
     EXPECT_STREQ(text, "AllocateMemory heap corrupted:  : 0");
+}
+
+TEST(SourceMark, ThePureModulesNameThemselvesWhileTheyWork) {
+    // A fault inside the parsers must be reported in their own module, not
+    // in the caller's.
+    struct Case {
+        void (*Run)();
+        const char* Module;
+    };
+    const Case cases[] = {
+        {[] { ParseCsvLine("\"a\",\"b\"", ','); }, "CSVParser"},
+        {[] { ParseUninstallData("[A]\nb=c\n", 8); }, "Uninstaller"},
+    };
+    for (const Case& c : cases) {
+        CurrentSource.File = "Elsewhere.cpp";
+        c.Run();
+        char module[64];
+        ModuleNameFromFile(CurrentSource.File, module, sizeof(module));
+        EXPECT_STREQ(module, c.Module);
+    }
 }
 
 }  // namespace

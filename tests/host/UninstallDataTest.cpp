@@ -368,7 +368,7 @@ TEST(UninstallData, BadInputNeverFailsOrOverruns) {
     Parse("[]\n=\n[");
 }
 
-TEST(RunModeTrailer, LittleEndianAndTheDriversMessages) {
+TEST(RunModeTrailer, IsLittleEndian) {
     const unsigned char one[4] = {1, 0, 0, 0};
     const unsigned char two[4] = {2, 0, 0, 0};
     const unsigned char big[4] = {0, 0, 0, 1};
@@ -377,16 +377,6 @@ TEST(RunModeTrailer, LittleEndianAndTheDriversMessages) {
     EXPECT_EQ(RunModeTrailerFromBytes(two), 2);
     EXPECT_EQ(RunModeTrailerFromBytes(big), 0x01000000);
     EXPECT_EQ(RunModeTrailerFromBytes(all), -1);
-    EXPECT_EQ(RunModeTrailerProblem(TrailerRead, 0), nullptr);
-    EXPECT_EQ(RunModeTrailerProblem(TrailerRead, 1), nullptr);
-    const char* tampered =
-        "This uninstaller has been tampered with. Uninstallation cannot continue.";
-    EXPECT_STREQ(RunModeTrailerProblem(TrailerRead, 2), tampered);
-    EXPECT_STREQ(RunModeTrailerProblem(TrailerRead, -1), tampered);
-    EXPECT_STREQ(
-        RunModeTrailerProblem(TrailerUnreadable, 0),
-        "Error reading internal uninstallation configuration. This executable may not have "
-        "the necessary permissions. Uninstallation cannot continue.");
 }
 
 }  // namespace
