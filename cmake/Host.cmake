@@ -37,7 +37,7 @@ if(KW_FUZZ)
     add_library(uninstaller_pure_fuzz STATIC ${SHARED_PURE_SOURCES} ${PURE_SOURCES} src/HostMemory.cpp)
     target_include_directories(uninstaller_pure_fuzz PUBLIC src src/Stub)
     target_compile_options(uninstaller_pure_fuzz PRIVATE ${WARNINGS} -fsanitize=fuzzer-no-link)
-    foreach(target FuzzUninstallData FuzzCsvLine)
+    foreach(target FuzzUninstallData FuzzCsvLine FuzzIpcMessage)
         add_executable(${target} tests/fuzz/${target}.cpp)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -49,4 +49,7 @@ if(KW_FUZZ)
     add_test(NAME fuzz.csv_line COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh
         $<TARGET_FILE:FuzzCsvLine> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/csv ${KW_FUZZ_SECONDS}
         ${CMAKE_SOURCE_DIR}/tests/fuzz/csv.dict)
+    add_test(NAME fuzz.ipc_message COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh
+        $<TARGET_FILE:FuzzIpcMessage> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/ipc ${KW_FUZZ_SECONDS}
+        ${CMAKE_SOURCE_DIR}/tests/fuzz/ipc.dict)
 endif()

@@ -11,7 +11,7 @@ void InitDpiScaling() {
     if (OSCode > 44) {
         // Loaded by name: IsProcessDPIAware and SetProcessDPIAware exist only
         // from Vista on. The library stays loaded until the process ends.
-        HMODULE user32 = LoadLibraryA("user32.dll");
+        HMODULE user32 = LoadSystemLibrary("user32.dll");
         if (user32) {
             typedef BOOL(WINAPI * DpiQuery)();
             DpiQuery isAware = LookUpFunction<DpiQuery>(user32, "IsProcessDPIAware");

@@ -17,3 +17,17 @@ Fn LookUpFunction(HMODULE library, const char* name) {
     memcpy(&function, &address, sizeof(function));
     return function;
 }
+
+// Loads a system library by its full path in the system folder, so that no
+// file of the same name in the executable's or the current folder (the
+// temporary folder, where anyone may write) is taken instead. Null when it
+// does not load.
+inline HMODULE LoadSystemLibrary(const char* name) {
+    char path[MAX_PATH + 1];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    size_t nameLength = strlen(name);
+    if (length == 0 || length + 1 + nameLength > MAX_PATH) return LoadLibraryA(name);
+    path[length] = '\\';
+    memcpy(path + length + 1, name, nameLength + 1);
+    return LoadLibraryA(path);
+}

@@ -125,6 +125,12 @@ String ReadSharedMemory(const char* name) {
     return String(bytes, BlockTextLength(bytes, block.Size));
 }
 
+int SharedMemoryExists(const char* name) {
+    MARK_SOURCE();
+    MappingGuard mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, name));
+    return mapping.IsValid() ? 1 : 0;
+}
+
 ChannelHandle CreateSharedMutex(const char* name) {
     MARK_SOURCE();
     ChannelSecurity security;

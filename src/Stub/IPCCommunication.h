@@ -29,6 +29,9 @@ int WriteSharedMemory(const char* name, const char* text);
 // of the block); the empty text on any failure.
 String ReadSharedMemory(const char* name);
 
+// 1 when a block of that name is still held open by some process, else 0.
+int SharedMemoryExists(const char* name);
+
 // A mutex that the caller does not own (security as for blocks); an existing
 // one is opened. 0 on failure.
 ChannelHandle CreateSharedMutex(const char* name);

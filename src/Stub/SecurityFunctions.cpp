@@ -16,10 +16,6 @@ static_assert(sizeof(SHELLEXECUTEINFOA) == 60, "SHELLEXECUTEINFOA of a 32-bit pr
 
 namespace {
 
-// STANDARD_RIGHTS_REQUIRED with connect, create, enumerate and lock: enough
-// to tell an administrator, less than SC_MANAGER_ALL_ACCESS.
-const DWORD ServiceManagerRights = 0xF000F;
-
 // A linear congruential generator seeded from the clock and the process:
 // only the shape and range of the fallback text matter.
 uint32_t NextPseudoRandom(void* state) {
@@ -29,13 +25,6 @@ uint32_t NextPseudoRandom(void* state) {
 }
 
 }  // namespace
-
-int HasAdministratorRights() {
-    MARK_SOURCE();
-    ServiceGuard manager(OpenSCManagerA(nullptr, nullptr, ServiceManagerRights));
-    // A handle read as a signed 32-bit number must be positive.
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(manager.Get())) > 0 ? 1 : 0;
-}
 
 int IsUacEnabled() {
     MARK_SOURCE();
@@ -66,6 +55,21 @@ int RunElevated(const char* programPath, const char* parameters, void** process)
     MARK_SOURCE();
     if (process) *process = started ? request.hProcess : nullptr;
     return started ? 1 : 0;
+}
+
+int IsProcessElevated() {
+    MARK_SOURCE();
+    if (OSCode < WinVista) return 0;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
+    ProcessGuard owned(token);
+    // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
+    DWORD elevated = 0;
+    DWORD size = 0;
+    if (!GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated,
+                             sizeof(elevated), &size))
+        return 0;
+    return elevated ? 1 : 0;
 }
 
 String NewGuidString() {

@@ -21,6 +21,10 @@ int IsUacEnabled();
 // caller), or null when the system gave none.
 int RunElevated(const char* programPath, const char* parameters, void** process = nullptr);
 
+// 1 when the process runs with an elevated token (Windows Vista and later);
+// 0 otherwise, also when the system cannot tell.
+int IsProcessElevated();
+
 // A GUID text of 38 characters, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 // Never fails: without the GUID functions, from pseudo-random numbers.
 String NewGuidString();

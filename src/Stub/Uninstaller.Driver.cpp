@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "../Guards.h"
 #include "../Localization.h"
 #include "../SourceMark.h"
 #include "IPCCommunication.h"
@@ -12,6 +13,9 @@
 #include "Uninstaller.DataFile.h"
 #include "Uninstaller.Driver.Decision.h"
 #include "Uninstaller.Exit.h"
+#include "Uninstaller.Idle.h"
+#include "Uninstaller.IpcClient.h"
+#include "Uninstaller.IpcServer.h"
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
@@ -19,16 +23,6 @@
 #include "Uninstaller.h"
 
 namespace {
-
-// The channel state of a split run: names from the command line (client) or
-// made here (server), and the handles this process holds.
-struct ChannelState {
-    String CommandName;
-    String ResultName;
-    ChannelHandle CommandMutex;
-    ChannelHandle ResultMutex;
-};
-ChannelState Channels;
 
 // The single-instance mutex, held until the process exits.
 ChannelHandle SingleInstanceMutex;
@@ -63,54 +57,59 @@ String MutexNameOf(const String& channel) {
 // The elevated client: the channel names come from the command line.
 void SetUpClient(const String& argument1, const String& argument2) {
     MARK_SOURCE();
-    Channels.CommandName = ArgumentValuePart(argument1.c_str());
-    Channels.ResultName = ArgumentValuePart(argument2.c_str());
-    Channels.CommandMutex = OpenSharedMutex(MutexNameOf(Channels.CommandName).c_str());
-    Channels.ResultMutex = OpenSharedMutex(MutexNameOf(Channels.ResultName).c_str());
-    if (!Channels.CommandMutex || !Channels.ResultMutex) ShowAndEnd(MessageChannelMutexes);
+    IpcChannels.CommandName = ArgumentValuePart(argument1.c_str());
+    IpcChannels.ResultName = ArgumentValuePart(argument2.c_str());
+    IpcChannels.CommandMutex = OpenSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
+    IpcChannels.ResultMutex = OpenSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
+    if (!IpcChannels.CommandMutex || !IpcChannels.ResultMutex) ShowAndEnd(MessageChannelMutexes);
     IpcClientMode = 1;
-    // Every step from here on needs the server's answers.
-    End();
+    IpcInitSession(WaitIdle);
 }
 
 // A user without the rights the product needs: this process creates the two
 // channels and starts an elevated copy of itself, which does the uninstall.
 void RunAsServer() {
     MARK_SOURCE();
-    Channels.CommandName = String("Local\\");
-    Channels.CommandName.Append(NewGuidString());
-    Channels.ResultName = String("Local\\");
-    Channels.ResultName.Append(NewGuidString());
-    ChannelHandle commandBlock = CreateSharedMemory(Channels.CommandName.c_str(), 32768);
-    ChannelHandle resultBlock = CreateSharedMemory(Channels.ResultName.c_str(), 32768);
+    IpcChannels.CommandName = String("Local\\");
+    IpcChannels.CommandName.Append(NewGuidString());
+    IpcChannels.ResultName = String("Local\\");
+    IpcChannels.ResultName.Append(NewGuidString());
+    ChannelHandle commandBlock = CreateSharedMemory(IpcChannels.CommandName.c_str(), 32768);
+    ChannelHandle resultBlock = CreateSharedMemory(IpcChannels.ResultName.c_str(), 32768);
     ChannelHandle commandMutex = nullptr;
     ChannelHandle resultMutex = nullptr;
     DriverMessageId failure = MessageNoChannelBlocks;
     bool ready = commandBlock && resultBlock;
     if (ready) {
         MARK_SOURCE();
-        commandMutex = CreateSharedMutex(MutexNameOf(Channels.CommandName).c_str());
-        resultMutex = CreateSharedMutex(MutexNameOf(Channels.ResultName).c_str());
+        commandMutex = CreateSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
+        resultMutex = CreateSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
         ready = commandMutex && resultMutex;
         failure = MessageNoChannelMutexes;
     }
     if (ready) {
         MARK_SOURCE();
-        Channels.CommandMutex = commandMutex;
-        Channels.ResultMutex = resultMutex;
+        IpcChannels.CommandMutex = commandMutex;
+        IpcChannels.ResultMutex = resultMutex;
         String parameters("/StartUninstall /IPCServerCommand=");
-        parameters.Append(Channels.CommandName);
+        parameters.Append(IpcChannels.CommandName);
         parameters.Append(" /IPCServerResult=");
-        parameters.Append(Channels.ResultName);
-        // A declined elevation prompt ends the run without a message.
-        RunElevated("", parameters.c_str());
+        parameters.Append(IpcChannels.ResultName);
+        // A declined elevation prompt ends the run without a message. The
+        // client's process is watched, so that a client that ends without
+        // saying so does not leave this process serving for ever.
+        void* client = nullptr;
+        if (RunElevated("", parameters.c_str(), &client)) {
+            ProcessGuard process(static_cast<HANDLE>(client));
+            RunIpcServerLoop(process.Get());
+        }
     }
     MARK_SOURCE();
     if (commandBlock) CloseSharedMemory(commandBlock);
     if (resultBlock) CloseSharedMemory(resultBlock);
     if (commandMutex) CloseSharedMutex(commandMutex);
     if (resultMutex) CloseSharedMutex(resultMutex);
-    Channels.CommandMutex = Channels.ResultMutex = nullptr;
+    IpcChannels.CommandMutex = IpcChannels.ResultMutex = nullptr;
     if (!ready) ShowAndEnd(failure);
     End();
 }
@@ -161,7 +160,8 @@ void RunUninstallDriver() {
         ShowAndEnd(MessageNoDataFile);
 
     MARK_SOURCE();
-    String user = GetCurrentUserName();
+    // The owner is the user who started the uninstaller, not the elevated account.
+    String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
     if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
         !user.Equals(UninstallConfig.UserThatInstalled)) {
         String text = OwnerRefusalText(GetLocalizedText(17).c_str(),

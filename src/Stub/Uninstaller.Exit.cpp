@@ -8,6 +8,9 @@
 #include "../Registry.h"
 #include "../SourceMark.h"
 #include "OnErrorUninstaller.h"
+#include "SecurityFunctions.h"
+#include "Uninstaller.Idle.h"
+#include "Uninstaller.IpcClient.h"
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
@@ -88,6 +91,20 @@ void StartInterpreterHidden(const char* batchPath) {
     ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
 }
 
+// An elevated process must not run a file that a process without elevation
+// can change while the interpreter reads it line by line: the same commands
+// go on the interpreter's command line instead.
+void StartInterpreterWithCommands(const char* executablePath, const char* batchPath) {
+    MARK_SOURCE();
+    String interpreter = EnvironmentValue("comspec");
+    String parameters("/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"");
+    parameters.Append(executablePath);
+    parameters.Append("\" & del \"");
+    parameters.Append(batchPath);
+    parameters.AppendChar('"');
+    ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
+}
+
 }  // namespace
 
 int WriteSelfDeletionBatch(const char* executablePath, const char* batchPath) {
@@ -121,7 +138,16 @@ void EndUninstaller() {
     // executable itself; the copy then stays, as when the file cannot be made.
     bool written = !batch.IsEmpty() && WriteSelfDeletionBatch(executable.c_str(), batch.c_str());
     MARK_SOURCE();
-    if (written) StartInterpreterHidden(batch.c_str());
+    if (IpcClientMode) IpcQuitServers(WaitIdle);
+    MARK_SOURCE();
+    // In a split run the server, which runs as the user, starts the
+    // interpreter on the batch file once this process has told it to quit.
+    if (written && !IpcClientMode) {
+        if (IsProcessElevated())
+            StartInterpreterWithCommands(executable.c_str(), batch.c_str());
+        else
+            StartInterpreterHidden(batch.c_str());
+    }
     NotifyAssociationsChanged();
     MARK_SOURCE();
     char module[64];

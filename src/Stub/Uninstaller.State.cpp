@@ -5,3 +5,4 @@ int UserIsAdmin;
 int IpcClientMode;
 HFONT DefaultFont;
 LateBoundTable LateBound;
+IpcChannelState IpcChannels;

@@ -6,6 +6,8 @@
 
 #include "../LateBinding.h"
 #include "../OSCodes.h"
+#include "../Text.h"
+#include "IPCCommunication.h"
 
 // 1 when the process has administrative rights (always 1 on the 9x family).
 extern int UserIsAdmin;
@@ -31,3 +33,13 @@ struct LateBoundTable {
     int ChannelIsNTFamily;  // the NT-family flag the shared-memory channel uses
 };
 extern LateBoundTable LateBound;
+
+// The two channels of a split run: their names (from the command line in the
+// client, made by the server) and this process's handles of their mutexes.
+struct IpcChannelState {
+    String CommandName;
+    String ResultName;
+    ChannelHandle CommandMutex;
+    ChannelHandle ResultMutex;
+};
+extern IpcChannelState IpcChannels;

@@ -20,8 +20,24 @@
 
 namespace {
 
+// Takes the executable's and the current folder out of the search for
+// libraries loaded by name, where the system allows it: the temporary copy
+// runs from a folder that anyone who can write there could plant a DLL in.
+void RestrictDllSearchPath() {
+    MARK_SOURCE();
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    typedef BOOL(WINAPI * SetDefaultFn)(DWORD);
+    typedef BOOL(WINAPI * SetDirectoryFn)(LPCSTR);
+    const DWORD SearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    SetDefaultFn setDefault = LookUpFunction<SetDefaultFn>(kernel, "SetDefaultDllDirectories");
+    if (setDefault && setDefault(SearchSystem32)) return;
+    SetDirectoryFn setDirectory = LookUpFunction<SetDirectoryFn>(kernel, "SetDllDirectoryA");
+    if (setDirectory) setDirectory("");
+}
+
 void InitRuntimeMachinery() {
     MARK_SOURCE();
+    RestrictDllSearchPath();
     LowerCaseBytes = LowerWithSystem;
     // A seed that a data file cannot predict, before any table is made: old
     // systems place programs at fixed addresses, so the clock and the process
@@ -46,7 +62,7 @@ void InitRuntimeMachinery() {
     // CoInitializeEx is missing from Windows 95 without DCOM; CoInitialize
     // gives the same apartment there.
     MARK_SOURCE();
-    HMODULE ole = LoadLibraryA("Ole32.dll");
+    HMODULE ole = LoadSystemLibrary("Ole32.dll");
     typedef HRESULT(WINAPI * CoInitExFn)(void*, DWORD);
     typedef HRESULT(WINAPI * CoInitFn)(void*);
     CoInitExFn coInitEx = LookUpFunction<CoInitExFn>(ole, "CoInitializeEx");
@@ -88,22 +104,22 @@ void RunUninstallerProcess() {
     ResetUninstallData();
     InstallErrorTrap();
     ResetCsvFields();
-    HMODULE advapi = LoadLibraryA("Advapi32.dll");
+    HMODULE advapi = LoadSystemLibrary("Advapi32.dll");
     LateBound.InitializeSecurityDescriptor =
         LookUpFunction<InitializeSecurityDescriptorFn>(advapi, "InitializeSecurityDescriptor");
     LateBound.SetSecurityDescriptorDacl =
         LookUpFunction<SetSecurityDescriptorDaclFn>(advapi, "SetSecurityDescriptorDacl");
     LateBound.ChannelIsNTFamily = IsNTFamily();
     MARK_SOURCE();
-    HMODULE ole = LoadLibraryA("Ole32.dll");
+    HMODULE ole = LoadSystemLibrary("Ole32.dll");
     LateBound.CoCreateGuid = LookUpFunction<CoCreateGuidFn>(ole, "CoCreateGuid");
     LateBound.StringFromGUID2 = LookUpFunction<StringFromGUID2Fn>(ole, "StringFromGUID2");
-    LateBound.Shell32 = LoadLibraryA("shell32.dll");
+    LateBound.Shell32 = LoadSystemLibrary("shell32.dll");
     ResetLocalizedTexts();
     LocalizationOSCode = GetOSVersionCode();
     MARK_SOURCE();
-    LateBound.Kernel32 = LoadLibraryA("kernel32.dll");
-    LateBound.Ntdll = LoadLibraryA("Ntdll.dll");
+    LateBound.Kernel32 = LoadSystemLibrary("kernel32.dll");
+    LateBound.Ntdll = LoadSystemLibrary("Ntdll.dll");
     DpiScaleX = DpiScaleY = 1.0f;
 
     OSCode = GetOSVersionCode();

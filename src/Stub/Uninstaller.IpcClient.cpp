@@ -1,0 +1,138 @@
+#include "Uninstaller.IpcClient.h"
+
+#include "../SourceMark.h"
+#include "IPCCommunication.h"
+#include "Uninstaller.IpcMessage.h"
+#include "Uninstaller.State.h"
+
+namespace {
+
+int32_t LastRequestId;
+
+// Puts a message into a channel under its mutex. Only the server holds the
+// channel's block open, so a block that no longer exists means the server
+// has gone: then nothing is written, and 0.
+int WriteUnderMutex(const String& channel, ChannelHandle mutex, const char* payload,
+                    int32_t requestId, IdleCallback idle) {
+    String message = BuildIpcMessage(requestId, payload);
+    for (;;) {
+        MARK_SOURCE();
+        bool written = false;
+        if (TryLockMutex(mutex)) {
+            WriteSharedMemory(channel.c_str(), message.c_str());
+            UnlockMutex(mutex);
+            written = true;
+        }
+        if (idle) idle();
+        if (written) return 1;
+        if (!SharedMemoryExists(channel.c_str())) return 0;
+    }
+}
+
+// An integer result: the text through the number rule, 32 bits.
+int Number(const String& result) { return TextToInteger32(result.c_str()); }
+
+String Call(const IpcCommandLine& command, IdleCallback idle) {
+    MARK_SOURCE();
+    int32_t id = NextIpcRequestId();
+    if (!IpcSendCommand(command.Line().c_str(), id, idle)) return String();
+    return IpcWaitResult(id, idle);
+}
+
+}  // namespace
+
+int32_t NextIpcRequestId() { return ++LastRequestId; }
+
+int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle) {
+    MARK_SOURCE();
+    if (!commandLine || !*commandLine) return 0;
+    return WriteUnderMutex(IpcChannels.CommandName, IpcChannels.CommandMutex, commandLine,
+                           requestId, idle);
+}
+
+int IpcWriteResult(const char* result, int32_t requestId, IdleCallback idle) {
+    MARK_SOURCE();
+    return WriteUnderMutex(IpcChannels.ResultName, IpcChannels.ResultMutex, result, requestId, idle);
+}
+
+String IpcWaitResult(int32_t requestId, IdleCallback idle) {
+    const char* channel = IpcChannels.ResultName.c_str();
+    for (;;) {
+        MARK_SOURCE();
+        bool taken = false;
+        String payload;
+        if (TryLockMutex(IpcChannels.ResultMutex)) {
+            String text = ReadSharedMemory(channel);
+            int32_t id = 0;
+            // Another ID's result, or no message at all, stays where it is.
+            if (!text.IsEmpty() && DecodeIpcMessage(text.c_str(), &id, &payload) && id == requestId) {
+                WriteSharedMemory(channel, "");
+                taken = true;
+            }
+            UnlockMutex(IpcChannels.ResultMutex);
+        }
+        if (idle) idle();
+        if (taken) return payload;
+        // The server writes its answer before it closes the channel, so a
+        // channel gone without an answer will never bring one: after
+        // "quitservers" the server may close it at once.
+        if (!SharedMemoryExists(channel)) return String();
+    }
+}
+
+int IpcInitSession(IdleCallback idle) { return Number(Call(IpcCommandLine("initsession"), idle)); }
+
+String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
+
+int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName), idle));
+}
+
+int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_deletevalue").Number(root).Text(keyPath).Text(valueName), idle));
+}
+
+int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle));
+}
+
+int IpcDeleteKey(int64_t root, const char* keyPath, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_deletekey").Number(root).Text(keyPath), idle));
+}
+
+int IpcDeleteKeyWithSubkeys(int64_t root, const char* keyPath, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_deletekeywithallsub").Number(root).Text(keyPath), idle));
+}
+
+int IpcRemoveFileAssociation(const char* extension, const char* programKey, int32_t scope,
+                             IdleCallback idle) {
+    return Number(Call(
+        IpcCommandLine("reg_removeassociatefile").Text(extension).Text(programKey).Number(scope), idle));
+}
+
+int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode,
+                      int32_t runHidden, int32_t waitUntilQuit, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("executeprogramex")
+                           .Text(path)
+                           .Text(commandLine)
+                           .Number(runMode)
+                           .Number(runHidden)
+                           .Number(waitUntilQuit),
+                       idle));
+}
+
+int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("launchdefaultbrowser").Text(address), idle));
+}
+
+int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
+                            const char* displayVersion, int32_t scope, IdleCallback idle) {
+    return Number(Call(IpcCommandLine("reg_removeuninstall")
+                           .Text(entryName)
+                           .Text(displayName)
+                           .Text(displayVersion)
+                           .Number(scope),
+                       idle));
+}
+
+int IpcQuitServers(IdleCallback idle) { return Number(Call(IpcCommandLine("quitservers"), idle)); }

@@ -1,0 +1,83 @@
+#include "Uninstaller.IpcMessage.h"
+
+#include "../SourceMark.h"
+
+namespace {
+
+const char Marker[] = "$QRV_IPC$";
+const size_t MarkerLength = sizeof(Marker) - 1;
+
+const char* const Words[] = {
+    "",
+    "initsession",
+    "getusername",
+    "reg_valueexists",
+    "reg_deletevalue",
+    "reg_keyexists",
+    "reg_deletekey",
+    "reg_deletekeywithallsub",
+    "reg_removeassociatefile",
+    "executeprogramex",
+    "launchdefaultbrowser",
+    "reg_removeuninstall",
+    "quitservers",
+};
+
+}  // namespace
+
+String BuildIpcMessage(int32_t requestId, const char* payload) {
+    MARK_SOURCE();
+    String message(Marker);
+    message.AppendChar('|');
+    message.AppendDecimal(requestId);
+    message.AppendChar('|');
+    message.Append(payload);
+    return message;
+}
+
+bool DecodeIpcMessage(const char* text, int32_t* requestId, String* payload) {
+    MARK_SOURCE();
+    if (!text) return false;
+    const char* first = strchr(text, '|');
+    if (!first) return false;
+    if (strncmp(text, Marker, MarkerLength) != 0) return false;
+    const char* second = strchr(first + 1, '|');
+    if (!second) return false;
+    String id(first + 1, static_cast<size_t>(second - first - 1));
+    *requestId = TextToInteger32(id.c_str());
+    *payload = String(second + 1);
+    return true;
+}
+
+IpcCommandLine::IpcCommandLine(const char* word) : line_("\"") {
+    line_.Append(word);
+    line_.AppendChar('"');
+}
+
+IpcCommandLine& IpcCommandLine::Text(const char* field) {
+    // Written as it is: a quote inside a field is neither doubled nor escaped.
+    line_.Append(",\"");
+    line_.Append(field);
+    line_.AppendChar('"');
+    return *this;
+}
+
+IpcCommandLine& IpcCommandLine::Number(int64_t value) {
+    line_.Append(",\"");
+    line_.AppendDecimal(value);
+    line_.AppendChar('"');
+    return *this;
+}
+
+IpcCommand LookUpIpcCommand(const char* loweredWord) {
+    MARK_SOURCE();
+    if (!loweredWord || !*loweredWord) return IpcUnknownCommand;
+    for (int i = 1; i <= IpcQuitServersCommand; i++) {
+        if (strcmp(loweredWord, Words[i]) == 0) return static_cast<IpcCommand>(i);
+    }
+    return IpcUnknownCommand;
+}
+
+const char* IpcCommandWord(IpcCommand command) {
+    return command >= IpcUnknownCommand && command <= IpcQuitServersCommand ? Words[command] : "";
+}
