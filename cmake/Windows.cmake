@@ -35,6 +35,14 @@ add_custom_command(TARGET uninstall POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:uninstall> -P ${CMAKE_SOURCE_DIR}/cmake/PrintSize.cmake
     VERBATIM)
 
+# For the split-run tests only: the same program with a stand-in for the
+# administrator test (tests/win/LimitedRights.cpp). Never shipped.
+add_executable(uninstall_limited WIN32 src/Stub/WinMain.cpp tests/win/LimitedRights.cpp res/uninstall.rc)
+target_compile_options(uninstall_limited PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_link_libraries(uninstall_limited PRIVATE uninstaller_core)
+target_link_options(uninstall_limited PRIVATE -static -s -Wl,--gc-sections
+    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+
 option(KW_WINDOWS_TESTS "Build the Windows tests" ON)
 if(KW_WINDOWS_TESTS)
     add_subdirectory(tests/win)

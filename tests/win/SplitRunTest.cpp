@@ -1,0 +1,258 @@
+// The split run, end to end: the real exe as the elevated client of a test
+// server, and a standard user's whole run with the product's own server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CSVParser.h"
+#include "E2EHarness.h"
+#include "IPCCommunication.h"
+#include "Uninstaller.IpcMessage.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+bool KeyThere(HKEY root, const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void MakeKey(HKEY root, const std::string& path) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void DeleteTree(HKEY root, const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    char name[256];
+    while (RegEnumKeyA(key, 0, name, sizeof(name)) == ERROR_SUCCESS) DeleteTree(key, name);
+    RegCloseKey(key);
+    RegDeleteKeyA(root, path.c_str());
+}
+
+// A product with per-user and machine-wide work, anyone may remove it.
+std::string ProductData(const std::string& folder) {
+    return "[LocalizationUninstall]\r\n1=Done\r\n2=Tool was removed.\r\n3=\r\n4=\r\n5=\r\n6=\r\n"
+           "7=Remove\r\n8=Remove Tool?\r\n9=Removing\r\n"
+           "[UninstallerConfig]\r\nProgramName=Tool\r\nUserThatInstalled=root\r\n"
+           "CanBeUninstalledByOthers=0\r\n"
+           "[DoneTasks]\r\nItems=U,M,V\r\n"
+           "[U]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\User\r\n"
+           "[M]\r\nType=0\r\nBaseKey=1\r\nKeyPath=Software\\KwSplitTest\\Machine\r\n"
+           "[V]\r\nType=1\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\Values\r\nValueName=Setting\r\n"
+           "[CreatedFiles]\r\n1=" + folder + "\\tool.txt\r\n"
+           "[CreatedFolders]\r\n1=" + folder + "\r\n";
+}
+
+// A test server on the product's own channel and message modules: records
+// every command with its ID and answers it, in a thread of its own.
+struct TestServer {
+    std::string CommandName, ResultName;
+    ChannelHandle Blocks[2] = {};
+    ChannelHandle Mutexes[2] = {};
+    std::vector<std::pair<int32_t, std::string>> Received;
+    std::string KeyExistsAnswer = "1";
+    volatile bool Stop = false;
+    HANDLE Thread = nullptr;
+
+    bool Open() {
+        CommandName = "Local\\KwTestCommand" + std::to_string(GetCurrentProcessId());
+        ResultName = "Local\\KwTestResult" + std::to_string(GetCurrentProcessId());
+        Blocks[0] = CreateSharedMemory(CommandName.c_str(), 32768);
+        Blocks[1] = CreateSharedMemory(ResultName.c_str(), 32768);
+        Mutexes[0] = CreateSharedMutex((CommandName + "_M").c_str());
+        Mutexes[1] = CreateSharedMutex((ResultName + "_M").c_str());
+        return Blocks[0] && Blocks[1] && Mutexes[0] && Mutexes[1];
+    }
+    void Answer(int32_t id, const std::string& reply) {
+        String message = BuildIpcMessage(id, reply.c_str());
+        for (;;) {
+            if (TryLockMutex(Mutexes[1])) {
+                WriteSharedMemory(ResultName.c_str(), message.c_str());
+                UnlockMutex(Mutexes[1]);
+                return;
+            }
+            Sleep(1);
+        }
+    }
+    void Serve() {
+        while (!Stop) {
+            String text;
+            if (TryLockMutex(Mutexes[0])) {
+                text = ReadSharedMemory(CommandName.c_str());
+                if (!text.IsEmpty()) WriteSharedMemory(CommandName.c_str(), "");
+                UnlockMutex(Mutexes[0]);
+            }
+            int32_t id = 0;
+            String payload;
+            if (text.IsEmpty() || !DecodeIpcMessage(text.c_str(), &id, &payload)) {
+                Sleep(1);
+                continue;
+            }
+            Received.push_back({id, payload.c_str()});
+            ParseCsvLine(payload.c_str(), ',');
+            std::string word = GetCsvField(0).c_str();
+            std::string reply = word == "getusername" ? "root"
+                                : word == "reg_keyexists" ? KeyExistsAnswer
+                                                          : "1";
+            Answer(id, reply);
+            if (word == "quitservers") break;
+        }
+    }
+    static DWORD WINAPI Run(void* self) {
+        static_cast<TestServer*>(self)->Serve();
+        return 0;
+    }
+    void Start() { Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+    ~TestServer() {
+        Stop = true;
+        if (Thread) {
+            WaitForSingleObject(Thread, 5000);
+            CloseHandle(Thread);
+        }
+        for (ChannelHandle h : Blocks)
+            if (h) CloseSharedMemory(h);
+        for (ChannelHandle h : Mutexes)
+            if (h) CloseSharedMutex(h);
+    }
+};
+
+class SplitRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CleanTemporaryCopies();
+        MakeFreshFolder(product_);
+        WriteFileBytes(product_ + "\\tool.txt", "tool");
+        MakeKey(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User");
+        MakeKey(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine");
+        HKEY key;
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwSplitTest\\Values", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        RegSetValueExA(key, "Setting", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        CleanTemporaryCopies();
+        RemoveTree(product_);
+        DeleteTree(HKEY_CURRENT_USER, "Software\\KwSplitTest");
+        DeleteTree(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest");
+    }
+    const std::string product_ = "C:\\Program Files\\KwSplit";
+};
+
+void ExpectCleanEnd(const RunOutcome& run) {
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+    for (int i = 0; i < 100 && !TemporaryCopies().empty(); i++) Sleep(100);
+    EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.KeyExistsAnswer = "0";  // the server says the user's key is not there
+    server.Start();
+    // The elevated copy as the product's server would start it.
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" +
+                                 server.CommandName + " /IPCServerResult=" + server.ResultName);
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    std::vector<std::string> expected = {
+        "\"initsession\"",
+        "\"getusername\"",
+        "\"reg_valueexists\",\"-2147483647\",\"Software\\KwSplitTest\\Values\",\"Setting\"",
+        "\"reg_deletevalue\",\"-2147483647\",\"Software\\KwSplitTest\\Values\",\"Setting\"",
+        "\"reg_keyexists\",\"-2147483647\",\"Software\\KwSplitTest\\User\"",
+        "\"quitservers\"",
+    };
+    ASSERT_EQ(server.Received.size(), expected.size()) << run.Describe();
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1)) << "request IDs count from 1";
+        EXPECT_EQ(server.Received[i].second, expected[i]);
+    }
+    // Proof that the user's keys went through the server: it said "not
+    // there", so they stay; the machine's key the client removed itself.
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    // An elevated client starts no interpreter on a file the user can
+    // change: its server does that.
+    EXPECT_TRUE(run.ShellExecuted.empty()) << run.Describe();
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+std::string LimitedUninstaller() {
+    const char* configured = getenv("KW_UNINSTALL_LIMITED_EXE");
+    if (configured && *configured) {
+        std::string path = "Z:";
+        for (const char* p = configured; *p; p++) path += (*p == '/') ? '\\' : *p;
+        return path;
+    }
+    return HarnessFolder() + "uninstall_limited.exe";
+}
+
+TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller());
+    ASSERT_FALSE(bytes.empty()) << LimitedUninstaller();
+    bytes += std::string("\x01\x00\x00\x00", 4);
+    WriteFileBytes(exe, bytes);
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe), nullptr, 60000);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    // The first process, the server copy and the elevated client.
+    EXPECT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    ExpectCleanEnd(run);
+}
+
+TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);
+    HKEY policies;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &policies, nullptr);
+    DWORD off = 0;
+    RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+    for (const char* version : {"nt40", "vista"}) {
+        CleanTemporaryCopies();
+        WriteFileBytes(exe, bytes);
+        WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+        WineVersionGuard guard("_Uninstall_0.exe", version);
+        RunOutcome run = RunAndWatch(Quoted(exe));
+        ASSERT_EQ(run.Boxes.size(), 1u) << version << "\n" << run.Describe();
+        EXPECT_EQ(run.Boxes[0].Title, "Information");
+        EXPECT_EQ(run.Boxes[0].Text,
+                  "This program cannot be uninstalled on your account because it lacks administrative "
+                  "powers. Please try again under an administrator account.");
+        EXPECT_EQ(run.Boxes[0].Flags, MB_OK | MB_ICONINFORMATION) << run.Describe();
+        EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine")) << version;
+        ExpectCleanEnd(run);
+    }
+    RegDeleteValueA(policies, "EnableLUA");
+    RegCloseKey(policies);
+}
+
+}  // namespace
