@@ -93,11 +93,17 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     EXPECT_EQ(IpcDeleteKeyWithSubkeys(-2147483647LL, "Software\\KwIpcTest", WaitIdle), 1);
     EXPECT_EQ(IpcRemoveUninstallEntry("KwIpcNoSuchEntry", "x", "1", 0, WaitIdle), 0);
     EXPECT_EQ(IpcRemoveFileAssociation(".kwipc", "KwIpc.File", 0, WaitIdle), 1);
-    // A program waited for: the reply comes only after it has ended.
+    // A program waited for: the reply comes only after it has ended, which
+    // its last act shows.
+    char temp[MAX_PATH + 1];
+    GetTempPathA(sizeof(temp), temp);
+    std::string marker = std::string(temp) + "kw_ipc_done.txt";
+    DeleteFileA(marker.c_str());
     std::string cmd = "C:\\windows\\system32\\cmd.exe";
-    DWORD before = GetTickCount();
-    EXPECT_EQ(IpcExecuteProgram(cmd.c_str(), "/C ping -n 3 127.0.0.1 >NUL", 0, 1, 1, WaitIdle), 1);
-    EXPECT_GE(GetTickCount() - before, 1000u) << "the reply waited for the program";
+    std::string line = "/C ping -n 2 127.0.0.1 >NUL & echo done>\"" + marker + "\"";
+    EXPECT_EQ(IpcExecuteProgram(cmd.c_str(), line.c_str(), 0, 1, 1, WaitIdle), 1);
+    EXPECT_TRUE(e2e::FileExists(marker)) << "the reply waited for the program";
+    DeleteFileA(marker.c_str());
     EXPECT_EQ(IpcQuitServers(WaitIdle), 1);
     EXPECT_TRUE(server.Ended(10000)) << "the server leaves its loop on quitservers";
 }
