@@ -47,7 +47,7 @@ struct FileHandleTraits {  // files and tool-help snapshots
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static bool Close(Handle h) { return CloseHandle(h) != 0; }
 };
-struct KernelHandleTraits {  // mappings, mutexes, processes, threads
+struct KernelHandleTraits {  // mappings, mutexes, processes, threads, tokens
     typedef HANDLE Handle;
     static Handle Invalid() { return nullptr; }
     static bool Close(Handle h) { return CloseHandle(h) != 0; }
@@ -78,6 +78,7 @@ typedef HandleOwner<FileHandleTraits> SnapshotGuard;
 typedef HandleOwner<KernelHandleTraits> MappingGuard;
 typedef HandleOwner<KernelHandleTraits> MutexGuard;
 typedef HandleOwner<KernelHandleTraits> ProcessGuard;
+typedef HandleOwner<KernelHandleTraits> TokenGuard;
 typedef HandleOwner<ViewTraits> ViewGuard;
 typedef HandleOwner<KeyTraits> KeyGuard;
 typedef HandleOwner<FindTraits> FindGuard;

@@ -1,0 +1,237 @@
+// The system tasks of the engine and the IPC server: program starts, DLL
+// unregistration, the restart. The command lines and folders come from
+// SharedTasks.Rules.cpp.
+#include "SharedTasks.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "MiscShared.h"
+#include "SharedTasks.Rules.h"
+#include "Uninstaller.Rules.h"
+#include "../Guards.h"
+#include "../LateBinding.h"
+#include "../OSCodes.h"
+#include "../SourceMark.h"
+#include "../SpecialFolders.h"
+
+#ifdef KW_CHECK_32BIT_LAYOUT
+static_assert(sizeof(SHELLEXECUTEINFOA) == 60, "SHELLEXECUTEINFOA of a 32-bit process");
+static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA");
+#endif
+
+namespace {
+
+typedef HRESULT(WINAPI* CoInitializeExFn)(void*, DWORD);
+typedef void(WINAPI* CoUninitializeFn)();
+
+// Null for a path without a folder: an empty working folder would make the
+// start fail, the current one is the better guess.
+const char* FolderOrNull(const String& folder) {
+    return folder.IsEmpty() ? nullptr : folder.c_str();
+}
+
+// Calls `idle`, then looks whether the process has ended, until it has. A
+// missing handle (the shell handed the file to a program already running)
+// and a handle the system cannot wait on count as ended, so the wait always
+// ends where the program does.
+void WaitForProcessEnd(HANDLE process, IdleCallback idle) {
+    MARK_SOURCE();
+    for (;;) {
+        if (idle) idle();
+        if (!process || WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return;
+    }
+}
+
+// COM for the shell's request, from Ole32.dll by name: CoInitializeEx is
+// missing from Windows 95 without DCOM, where start-up's CoInitialize has
+// already given the thread its apartment.
+class ShellComScope {
+public:
+    ShellComScope() : ole_(LoadLibraryA("Ole32.dll")) {
+        MARK_SOURCE();
+        CoInitializeExFn initialize = LookUpFunction<CoInitializeExFn>(ole_, "CoInitializeEx");
+        uninitialize_ = LookUpFunction<CoUninitializeFn>(ole_, "CoUninitialize");
+        // Only a successful call (S_FALSE included) is balanced: a thread
+        // already in another apartment keeps its COM as it was.
+        initialized_ =
+            initialize && uninitialize_ &&
+            SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    }
+    ShellComScope(const ShellComScope&) = delete;
+    ShellComScope& operator=(const ShellComScope&) = delete;
+    // The library goes only after COM is left, which it serves.
+    ~ShellComScope() {
+        if (initialized_) uninitialize_();
+        if (ole_) FreeLibrary(ole_);
+    }
+
+private:
+    HMODULE ole_;
+    CoUninitializeFn uninitialize_ = nullptr;
+    bool initialized_ = false;
+};
+
+int StartThroughShell(const char* path, const char* commandLine, int runHidden, int waitUntilQuit,
+                      IdleCallback idle) {
+    MARK_SOURCE();
+    String folder = FolderOfPath(path);
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof(request);
+    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    request.hwnd = nullptr;
+    request.lpVerb = nullptr;  // the file's default action
+    request.lpFile = path;
+    request.lpParameters = commandLine;
+    request.lpDirectory = FolderOrNull(folder);
+    request.nShow = runHidden == 1 ? SW_HIDE : SW_SHOW;
+    ShellComScope com;
+    MARK_SOURCE();
+    BOOL started = ShellExecuteExA(&request);
+    ProcessGuard process(started ? request.hProcess : nullptr);
+    MARK_SOURCE();
+    if (started && waitUntilQuit == 1) WaitForProcessEnd(process.Get(), idle);
+    return started ? 1 : 0;
+}
+
+int StartDirectly(const char* path, const char* commandLine, int runHidden, int waitUntilQuit,
+                  IdleCallback idle) {
+    MARK_SOURCE();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    GetStartupInfoA(&startup);
+    // The flags stay as this process was given them: the show state then
+    // counts exactly where it counted for the uninstaller itself.
+    startup.wShowWindow = runHidden == 1 ? SW_HIDE : SW_SHOW;
+    String folder = FolderOfPath(path);
+    // CreateProcessA may write into the command line, so it gets its own
+    // buffer; an empty one gives the program an empty command line, where a
+    // null one would give it the application name.
+    String line = DirectStartCommandLine(path, commandLine);
+    char* writable = line.Reserve(line.Length());
+    PROCESS_INFORMATION created = {};
+    MARK_SOURCE();
+    if (!CreateProcessA(path, writable, nullptr, nullptr, TRUE, 0, nullptr, FolderOrNull(folder),
+                        &startup, &created)) {
+        return 0;
+    }
+    ProcessGuard process(created.hProcess);
+    ProcessGuard thread(created.hThread);
+    if (waitUntilQuit == 1) WaitForProcessEnd(process.Get(), idle);
+    return 1;
+}
+
+// The value of "windir"; empty when it is not set.
+String WindowsFolderVariable() {
+    MARK_SOURCE();
+    String value;
+    DWORD need = GetEnvironmentVariableA("windir", nullptr, 0);
+    if (need == 0 || need > 32768) return value;
+    DWORD length = GetEnvironmentVariableA("windir", value.Reserve(need), need);
+    if (length == 0 || length >= need) return String();
+    value.SetLength(length);
+    return value;
+}
+
+String RegsvrFolder() {
+    MARK_SOURCE();
+    RegsvrFolderSource source = RegsvrFolderFor(OSCode);
+    switch (source) {
+        case RegsvrFolderWindirSystem:
+        case RegsvrFolderWindirSystem32:
+            return RegsvrFolderFromWindir(source, WindowsFolderVariable().c_str());
+        case RegsvrFolderCsidlSystem:
+            return GetSpecialFolderPath(CSIDL_SYSTEM);
+        case RegsvrFolderKnownSystem:
+            return GetKnownFolderPath(FolderIdSystem);
+        default:
+            return String();
+    }
+}
+
+}  // namespace
+
+int StartProgram(const char* path, const char* commandLine, int runMode, int runHidden,
+                 int waitUntilQuit, IdleCallback idle) {
+    MARK_SOURCE();
+    if (!path || !*path) return 0;
+    if (!commandLine) commandLine = "";
+    if (runMode == 1) return StartThroughShell(path, commandLine, runHidden, waitUntilQuit, idle);
+    if (runMode == 0) return StartDirectly(path, commandLine, runHidden, waitUntilQuit, idle);
+    return 0;
+}
+
+int RegisterDll(const char* dllPath, int registerFlag, IdleCallback idle) {
+    MARK_SOURCE();
+    if (!dllPath || !*dllPath) return 0;
+    String program = RegsvrProgramPath(RegsvrFolder().c_str());
+    MARK_SOURCE();
+    // Missing, a folder, or empty: nothing that could run.
+    if (program.IsEmpty() || QueryFileSize(program.c_str()) <= 0) return 0;
+    MARK_SOURCE();
+    String parameters = RegsvrParameters(dllPath, registerFlag);
+    if (parameters.IsEmpty()) return 0;
+    String line = QuotedProgramCommandLine(program.c_str(), parameters.c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION created = {};
+    MARK_SOURCE();
+    if (!CreateProcessA(program.c_str(), line.Reserve(line.Length()), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &created)) {
+        return 0;
+    }
+    ProcessGuard process(created.hProcess);
+    ProcessGuard thread(created.hThread);
+    MARK_SOURCE();
+    // A handle the system cannot wait on ends the wait; the exit code then
+    // decides, and STILL_ACTIVE is not 0.
+    while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
+        if (idle)
+            idle();
+        else
+            Sleep(1);
+    }
+    MARK_SOURCE();
+    DWORD exitCode = 1;
+    if (!GetExitCodeProcess(process.Get(), &exitCode)) return 0;
+    return exitCode == 0 ? 1 : 0;
+}
+
+int RestartComputer(int force) {
+    MARK_SOURCE();
+    UINT flags = EWX_REBOOT | (force == 1 ? EWX_FORCE : 0);
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    // A failed query leaves the platform 0: the request goes out without the
+    // privilege, and the system refuses it if it needed one.
+    GetVersionExA(&version);
+    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+        MARK_SOURCE();
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+            return 1;
+        }
+        TokenGuard tokenOwner(token);
+        MARK_SOURCE();
+        TOKEN_PRIVILEGES privileges = {};
+        if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege",
+                                   &privileges.Privileges[0].Luid)) {
+            return 2;
+        }
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        MARK_SOURCE();
+        // Success here does not mean the privilege is held (the system says
+        // so only through the last error); a user without it is told by the
+        // refused request below.
+        if (!AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr)) return 3;
+    }
+    MARK_SOURCE();
+    if (!ExitWindowsEx(flags, 0)) return 4;
+    return 0;
+}
