@@ -1,16 +1,20 @@
-// The uninstall-entry and association removals against Wine's real
-// registry. Keys are made and checked with the plain system
+// The uninstall-entry and association removals, the INI removals and the
+// environment-variable removal against Wine's real registry, profile API and
+// file system. Keys and files are made and checked with the plain system
 // calls, under names of each test's own; the OS code is set per case, since
 // the branches for Windows 98 and XP cannot otherwise run under one Wine.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
 #include "OSCodes.h"
 #include "RegistryUninstaller.h"
+#include "UninstallerTasks.h"
 
 namespace {
 
@@ -18,6 +22,8 @@ const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\
 const char* const ClassesKey = "Software\\Classes\\";
 const char* const FileExtsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+const char* const EnvironmentKey =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 std::string Unique() {
     static int run = 0;
@@ -51,6 +57,24 @@ bool RawSetText(HKEY root, const std::string& path, const char* name, const std:
                                  static_cast<DWORD>(text.size() + 1));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
+}
+
+// The value's type and bytes, or "missing".
+std::string RawValue(HKEY root, const std::string& path, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "missing";
+    DWORD type = 0;
+    DWORD size = 0;
+    std::string value = "missing";
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string data(size, '\0');
+        if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) ==
+            ERROR_SUCCESS) {
+            value = std::to_string(type) + ":" + data.substr(0, size);
+        }
+    }
+    RegCloseKey(key);
+    return value;
 }
 
 void RawDeleteTree(HKEY root, const std::string& path) {
@@ -347,6 +371,294 @@ TEST_F(RegistryTasksAssociation, ASharedProgramKeyStays) {
         ASSERT_TRUE(RawExists(HKEY_LOCAL_MACHINE, shared))
             << c.OSCode << " \"" << c.Program << "\"";
     }
+}
+
+// --- INI files ------------------------------------------------------------
+
+class RegistryTasksIni : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH + 1];
+        GetTempPathA(sizeof(temp), temp);
+        path_ = std::string(temp) + "kw_ini_" + Unique() + ".ini";
+        for (const char* line : {"Keep|a|1", "Gone|x|1", "Gone|y|2", "Values|x|1", "Values|y|2"}) {
+            std::string text(line);
+            size_t bar1 = text.find('|');
+            size_t bar2 = text.find('|', bar1 + 1);
+            ASSERT_TRUE(WritePrivateProfileStringA(text.substr(0, bar1).c_str(),
+                                                   text.substr(bar1 + 1, bar2 - bar1 - 1).c_str(),
+                                                   text.substr(bar2 + 1).c_str(), path_.c_str()));
+        }
+    }
+    void TearDown() override { DeleteFileA(path_.c_str()); }
+
+    std::string Read(const char* group, const char* key) const {
+        char value[64];
+        GetPrivateProfileStringA(group, key, "(none)", value, sizeof(value), path_.c_str());
+        return value;
+    }
+
+    // The group names of the file, each followed by ";".
+    std::string Groups() const {
+        char names[1024];
+        DWORD length = GetPrivateProfileSectionNamesA(names, sizeof(names), path_.c_str());
+        std::string list;
+        for (const char* name = names; name < names + length && *name; name += strlen(name) + 1) {
+            list += std::string(name) + ";";
+        }
+        return list;
+    }
+
+    std::string path_;
+};
+
+TEST_F(RegistryTasksIni, AGroupGoesWithAllItsKeys) {
+    ASSERT_EQ(Groups(), "Keep;Gone;Values;");
+    RemoveIniGroup("gone", path_.c_str());
+    EXPECT_EQ(Groups(), "Keep;Values;");
+    EXPECT_EQ(Read("Gone", "x"), "(none)");
+    EXPECT_EQ(Read("Keep", "a"), "1");
+    RemoveIniGroup("Missing", path_.c_str());
+    EXPECT_EQ(Groups(), "Keep;Values;");
+}
+
+TEST_F(RegistryTasksIni, OneValueGoesAndTheGroupStaysEvenWhenEmpty) {
+    RemoveIniValue("Values", "X", path_.c_str());
+    EXPECT_EQ(Read("Values", "x"), "(none)");
+    EXPECT_EQ(Read("Values", "y"), "2");
+    RemoveIniValue("Values", "y", path_.c_str());
+    EXPECT_EQ(Read("Values", "y"), "(none)");
+    EXPECT_EQ(Groups(), "Keep;Gone;Values;");
+    EXPECT_EQ(Read("Gone", "x"), "1");
+}
+
+TEST_F(RegistryTasksIni, MissingNamesTouchNothing) {
+    // A null key would delete the whole group; a null or empty file name
+    // would mean WIN.INI.
+    RemoveIniValue("Gone", nullptr, path_.c_str());
+    RemoveIniValue("Gone", "", path_.c_str());
+    RemoveIniValue(nullptr, "x", path_.c_str());
+    RemoveIniGroup(nullptr, path_.c_str());
+    RemoveIniGroup("", path_.c_str());
+    EXPECT_EQ(Groups(), "Keep;Gone;Values;");
+    EXPECT_EQ(Read("Gone", "x"), "1");
+
+    const std::string group = "KestrelwynTest" + Unique();
+    ASSERT_TRUE(WritePrivateProfileStringA(group.c_str(), "k", "v", "win.ini"));
+    for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+        RemoveIniGroup(group.c_str(), path);
+        RemoveIniValue(group.c_str(), "k", path);
+    }
+    char value[16];
+    GetPrivateProfileStringA(group.c_str(), "k", "", value, sizeof(value), "win.ini");
+    EXPECT_STREQ(value, "v");
+    WritePrivateProfileStringA(group.c_str(), nullptr, nullptr, "win.ini");
+}
+
+// --- Environment variables ----------------------------------------------
+
+// Counts the setting-change broadcasts that reach a hidden top-level window
+// of this thread: SendMessageTimeout calls its procedure directly. The text
+// is not compared: Wine 8 hands a broadcast's lParam on garbled (a sent
+// message to the window itself arrives intact).
+class BroadcastCounter {
+public:
+    BroadcastCounter() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "KestrelwynTestBroadcast";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+        count_ = 0;
+    }
+    ~BroadcastCounter() { DestroyWindow(window_); }
+    BroadcastCounter(const BroadcastCounter&) = delete;
+    BroadcastCounter& operator=(const BroadcastCounter&) = delete;
+
+    bool Ready() const { return window_ != nullptr; }
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_SETTINGCHANGE && wParam == 0 && lParam) count_++;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    HWND window_;
+    static int count_;
+};
+int BroadcastCounter::count_ = 0;
+
+class RegistryTasksEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override { name_ = "KW_TEST_VARIABLE_" + Unique(); }
+    void TearDown() override {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, name_.c_str());
+            RegCloseKey(key);
+        }
+    }
+
+    std::string name_;
+};
+
+TEST_F(RegistryTasksEnvironment, TheNTFamilyDeletesTheMachineValueAndTellsEveryone) {
+    BroadcastCounter broadcasts;
+    ASSERT_TRUE(broadcasts.Ready());
+    for (int code : {WinNT4, WinXP, Win7}) {
+        ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, EnvironmentKey, name_.c_str(), "C:\\Kw"));
+        int before = broadcasts.Count();
+        OSCodeScope os(code);
+        EXPECT_EQ(RemoveEnvironmentVariable(name_.c_str()), 1) << code;
+        EXPECT_EQ(RawValue(HKEY_LOCAL_MACHINE, EnvironmentKey, name_.c_str()), "missing") << code;
+        EXPECT_EQ(broadcasts.Count(), before + 1) << code;
+        // Absent now: nothing to delete, and the programs are told anyway.
+        EXPECT_EQ(RemoveEnvironmentVariable(name_.c_str()), 0) << code;
+        EXPECT_EQ(broadcasts.Count(), before + 2) << code;
+    }
+}
+
+TEST_F(RegistryTasksEnvironment, WindowsOwnVariablesAreRefusedSilently) {
+    BroadcastCounter broadcasts;
+    ASSERT_TRUE(broadcasts.Ready());
+    const char* const names[] = {"Path",   "PATH",   "temp",       "TMP",     " Path ",
+                                 "\tpath", "windir", "SystemRoot", "ComSpec", "PATHEXT"};
+    for (const char* name : names) {
+        std::string trimmed(name);
+        trimmed.erase(0, trimmed.find_first_not_of(" \t"));
+        trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
+        std::string before = RawValue(HKEY_LOCAL_MACHINE, EnvironmentKey, trimmed.c_str());
+        for (int code : {WinNT4, WinXP, Win7}) {
+            OSCodeScope os(code);
+            EXPECT_EQ(RemoveEnvironmentVariable(name), 0) << "\"" << name << "\", OS " << code;
+        }
+        EXPECT_EQ(RawValue(HKEY_LOCAL_MACHINE, EnvironmentKey, trimmed.c_str()), before) << name;
+    }
+    EXPECT_NE(RawValue(HKEY_LOCAL_MACHINE, EnvironmentKey, "Path"), "missing")
+        << "the prefix has a machine Path, so the check above saw it";
+    EXPECT_EQ(broadcasts.Count(), 0);
+}
+
+TEST_F(RegistryTasksEnvironment, NoNameOrNoKnownSystemDoesNothing) {
+    BroadcastCounter broadcasts;
+    ASSERT_TRUE(broadcasts.Ready());
+    ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, EnvironmentKey, name_.c_str(), "C:\\Kw"));
+    for (int code : {WinUnknown, WinNT3}) {
+        OSCodeScope os(code);
+        EXPECT_EQ(RemoveEnvironmentVariable(name_.c_str()), 0) << code;
+    }
+    OSCodeScope os(WinXP);
+    EXPECT_EQ(RemoveEnvironmentVariable(""), 0);
+    EXPECT_EQ(RemoveEnvironmentVariable(nullptr), 0);
+    EXPECT_NE(RawValue(HKEY_LOCAL_MACHINE, EnvironmentKey, name_.c_str()), "missing");
+    EXPECT_EQ(broadcasts.Count(), 0);
+}
+
+// Windows 98: AUTOEXEC.BAT in the root of the desktop folder's drive, which
+// is the prefix's C:\ under Wine. A file that is there already is put back
+// afterwards byte for byte.
+class RegistryTasksAutoexec : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char desktop[MAX_PATH + 1] = "";
+        ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+        ASSERT_EQ(desktop[1], ':') << desktop;
+        path_ = std::string(desktop, 3) + "AUTOEXEC.BAT";
+        hadFile_ = ReadFileBytes(&saved_);
+    }
+    void TearDown() override {
+        if (hadFile_) {
+            WriteFileBytes(saved_);
+        } else {
+            DeleteFileA(path_.c_str());
+        }
+    }
+
+    bool ReadFileBytes(std::string* bytes) const {
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bytes->clear();
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+            bytes->append(buffer, read);
+        }
+        CloseHandle(file);
+        return true;
+    }
+    void WriteFileBytes(const std::string& bytes) const {
+        HANDLE file =
+            CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_EQ(written, bytes.size());
+    }
+
+    std::string path_;
+    bool hadFile_ = false;
+    std::string saved_;
+};
+
+struct AutoexecCase {
+    const char* Name;
+    std::string Before;
+    std::string After;
+};
+
+TEST_F(RegistryTasksAutoexec, TheVariablesSetLinesGoAndTheFileIsCutToTheRest) {
+    const AutoexecCase cases[] = {
+        {"toolhome", "SET PATH=C:\\Tool\r\nset TOOLHOME=C:\\Tool\r\n", "SET PATH=C:\\Tool\r\n"},
+        // Only a name at the fifth character counts; other line ends become
+        // CR LF and a last line without one gets it.
+        {"TOOLHOME",
+         "@ECHO OFF\nset toolhome=a\r  set TOOLHOME=b\r\nset  TOOLHOME=c\nSET TOOLHOME\nrem end",
+         "@ECHO OFF\r\n  set TOOLHOME=b\r\nset  TOOLHOME=c\r\nrem end\r\n"},
+        {"KwOther", "SET PATH=C:\\Tool", "SET PATH=C:\\Tool\r\n"},
+        {"toolhome", "", ""},
+    };
+    OSCodeScope os(Win98);
+    for (const AutoexecCase& c : cases) {
+        WriteFileBytes(c.Before);
+        EXPECT_EQ(RemoveEnvironmentVariable(c.Name), 1) << c.Name << ": " << c.Before;
+        std::string after;
+        ASSERT_TRUE(ReadFileBytes(&after));
+        EXPECT_EQ(after, c.After) << c.Name << ": " << c.Before;
+    }
+}
+
+TEST_F(RegistryTasksAutoexec, AMissingFileIsCreatedEmpty) {
+    DeleteFileA(path_.c_str());
+    OSCodeScope os(Win98);
+    EXPECT_EQ(RemoveEnvironmentVariable("TOOLHOME"), 1);
+    std::string after = "not read";
+    ASSERT_TRUE(ReadFileBytes(&after));
+    EXPECT_EQ(after, "");
+}
+
+TEST_F(RegistryTasksAutoexec, WindowsOwnVariablesLeaveTheFileByteForByte) {
+    // Bare LF ends: any rewrite at all would show.
+    const std::string before = "SET PATH=C:\\WINDOWS;C:\\Tool\nset temp=C:\\TEMP\nSET TMP=C:\\TEMP";
+    WriteFileBytes(before);
+    for (int code : {Win95, Win98, WinMe}) {
+        OSCodeScope os(code);
+        for (const char* name : {"PATH", "path", "Temp", " TMP"}) {
+            EXPECT_EQ(RemoveEnvironmentVariable(name), 0) << name << ", OS " << code;
+        }
+    }
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(&after));
+    EXPECT_EQ(after, before);
+
+    DeleteFileA(path_.c_str());
+    OSCodeScope os(Win98);
+    EXPECT_EQ(RemoveEnvironmentVariable("Path"), 0);
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing created";
 }
 
 }  // namespace
