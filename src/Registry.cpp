@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "Guards.h"
+#include "Registry.SharedKeys.h"
 #include "SourceMark.h"
 
 namespace {
@@ -226,6 +227,11 @@ int DeleteValue(int64_t root, const char* keyPath, const char* valueName) {
 
 int DeleteKey(int64_t root, const char* keyPath) {
     MARK_SOURCE();
+    // Every delete by path passes here or below, whoever asks (the engine,
+    // an association's program key, an entry name of "\", the IPC server),
+    // so no caller can take the system's or other products' keys.
+    if (IsSharedRegistryKey(keyPath)) return 0;
+    MARK_SOURCE();
     String parent;
     String child;
     if (!SplitKeyPath(keyPath, &parent, &child)) return 0;
@@ -237,6 +243,11 @@ int DeleteKey(int64_t root, const char* keyPath) {
 }
 
 int DeleteKeyWithSubkeys(int64_t root, const char* keyPath) {
+    MARK_SOURCE();
+    // Shared keys are refused as in DeleteKey. Only the key asked for is
+    // checked: the names met in the walk below it are the product's own
+    // subkeys, whatever they are called.
+    if (IsSharedRegistryKey(keyPath)) return 0;
     MARK_SOURCE();
     String path = NormalizeKeyPath(keyPath);
     if (path.IsEmpty()) return 0;

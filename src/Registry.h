@@ -30,12 +30,15 @@ String ReadValue(int64_t root, const char* keyPath, const char* valueName);
 int DeleteValue(int64_t root, const char* keyPath, const char* valueName);
 
 // Deletes the last component of the path under its parent (opened with
-// DELETE); 1 on success, 0 for a path of one component, a missing key, or a
-// key with subkeys on the NT family.
+// DELETE); 1 on success, 0 for a path of one component, a missing key, a
+// key with subkeys on the NT family, or a shared key (IsSharedRegistryKey,
+// refused before any registry call).
 int DeleteKey(int64_t root, const char* keyPath);
 
 // Deletes the key and everything below it, depth first; 1 when all of it
 // went, 0 at the first failure (what was deleted before it stays deleted).
+// A shared key (IsSharedRegistryKey) gives 0 before any registry call; the
+// subkeys below a key that may go are deleted whatever their names.
 int DeleteKeyWithSubkeys(int64_t root, const char* keyPath);
 
 // Tells the shell once that file associations changed.

@@ -36,6 +36,17 @@ bool RawExists(HKEY root, const std::string& path) {
     return true;
 }
 
+// The number of subkeys; 0 when the key does not open.
+DWORD RawSubkeyCount(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    DWORD count = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return count;
+}
+
 bool RawValueExists(HKEY root, const std::string& path, const char* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -282,6 +293,35 @@ TEST_F(RegistryTest, DeleteKeyWithSubkeysRemovesAWholeTree) {
     EXPECT_EQ(DeleteKeyWithSubkeys(CurrentUserSigned, Path("Sibling").c_str()), 1) << "a leaf";
     EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Path("Sibling")));
     EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, path_));
+}
+
+TEST_F(RegistryTest, SharedKeysAreNeverDeletedButKeysBelowThemAre) {
+    // The prefix's own shared keys, however the path is spelt; they are
+    // never made or removed here, only asked about afterwards.
+    const std::string clsid = "Software\\Classes\\CLSID";
+    const DWORD classes = RawSubkeyCount(HKEY_LOCAL_MACHINE, clsid);
+    ASSERT_GT(classes, 0u);
+    for (const char* path : {"Software\\Classes\\CLSID", "software\\classes\\clsid\\",
+                             " Software\\\\Classes\\CLSID\\ ", "Software\\Classes"}) {
+        EXPECT_EQ(DeleteKeyWithSubkeys(LocalMachine, path), 0) << path;
+        EXPECT_EQ(DeleteKey(LocalMachine, path), 0) << path;
+    }
+    // A walk stopped part of the way would have taken some classes along.
+    EXPECT_EQ(RawSubkeyCount(HKEY_LOCAL_MACHINE, clsid), classes);
+
+    // Only the key asked for is checked: a product's key named like a shared
+    // one, and subkeys with such names, go as any other.
+    for (const char* below :
+         {"CLSID\\Software", "CLSID\\Classes\\CLSID", "Tree\\Software", "Tree\\CLSID\\Interface"}) {
+        ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, Path(below))) << below;
+    }
+    EXPECT_EQ(DeleteKeyWithSubkeys(CurrentUser, Path("CLSID").c_str()), 1);
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Path("CLSID")));
+    EXPECT_EQ(DeleteKeyWithSubkeys(CurrentUser, Path("Tree").c_str()), 1);
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Path("Tree")));
+    ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, Path("Software")));
+    EXPECT_EQ(DeleteKey(CurrentUser, Path("Software").c_str()), 1);
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Path("Software")));
 }
 
 struct DeepDelete {
