@@ -1,5 +1,7 @@
 #include "E2EHarness.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -127,7 +129,123 @@ HWND FindForeignBox(const std::set<HWND>& answered) {
     return nullptr;
 }
 
+// Reads windows of a DPI-aware product in its own pixels: Wine, like
+// Windows, scales what an unaware reader sees of an aware window.
+void BecomeDpiAware() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using SetAwareFn = BOOL(WINAPI*)();
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto setAware = user32 ? reinterpret_cast<SetAwareFn>(reinterpret_cast<void*>(
+                                 GetProcAddress(user32, "SetProcessDPIAware")))
+                           : nullptr;
+    if (setAware) setAware();
+}
+
+SeenRect FromRect(const RECT& r) {
+    SeenRect seen;
+    seen.X = r.left;
+    seen.Y = r.top;
+    seen.Width = r.right - r.left;
+    seen.Height = r.bottom - r.top;
+    return seen;
+}
+
+std::string ClassOf(HWND window) {
+    char cls[128] = "";
+    GetClassNameA(window, cls, sizeof(cls));
+    return cls;
+}
+
+struct WindowSearch {
+    const std::set<DWORD>* Processes;
+    HWND Found;
+};
+
+BOOL CALLBACK FindProductWindowProc(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (!search->Processes->count(pid) || !IsWindowVisible(window)) return TRUE;
+    if (ClassOf(window) == "#32770") return TRUE;  // a message box, read by ReadBox
+    search->Found = window;
+    return FALSE;
+}
+
+// A visible top-level window of one of `processes` that is not a box.
+HWND FindProductWindow(const std::set<DWORD>& processes) {
+    WindowSearch search = {&processes, nullptr};
+    EnumWindows(FindProductWindowProc, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+HWND FindChildOfClass(HWND parent, const char* cls) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (_stricmp(ClassOf(child).c_str(), cls) == 0) return child;
+    }
+    return nullptr;
+}
+
+// One cross-process read of the bar; the product serves its window only
+// between items, so a busy one is given up on rather than waited for.
+void SampleBar(HWND bar, SeenWindow& seen) {
+    DWORD_PTR position = 0;
+    if (!bar || !SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 100, &position))
+        return;
+    int value = static_cast<int>(position);
+    if (seen.BarPositions.empty() || seen.BarPositions.back() != value)
+        seen.BarPositions.push_back(value);
+    seen.LastBarPosition = value;
+}
+
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const SeenRect& rect) {
+    return out << "(" << rect.X << "," << rect.Y << " " << rect.Width << "x" << rect.Height << ")";
+}
+
+const SeenControl* SeenWindow::Find(const std::string& cls, int index) const {
+    for (const SeenControl& c : Controls) {
+        if (_stricmp(c.Class.c_str(), cls.c_str()) == 0 && index-- == 0) return &c;
+    }
+    return nullptr;
+}
+
+SeenWindow ReadProductWindow(HWND window) {
+    BecomeDpiAware();
+    SeenWindow seen;
+    seen.Seen = true;
+    seen.Title = WindowText(window);
+    seen.Class = ClassOf(window);
+    RECT client = {};
+    GetClientRect(window, &client);
+    seen.ClientWidth = client.right - client.left;
+    seen.ClientHeight = client.bottom - client.top;
+    RECT outer = {};
+    GetWindowRect(window, &outer);
+    seen.Screen = FromRect(outer);
+    seen.Style = static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE));
+    seen.ExStyle = static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE));
+    // New children join the bottom of the z-order, so this is creation order.
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SeenControl control;
+        control.Class = ClassOf(child);
+        control.Text = WindowText(child);
+        RECT r = {};
+        GetWindowRect(child, &r);
+        control.Screen = FromRect(r);
+        // Two points, so that a mirrored parent swaps left and right and the
+        // rectangle stays well formed.
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+        control.Client = FromRect(r);
+        control.Enabled = IsWindowEnabled(child) != FALSE;
+        control.Style = static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE));
+        control.ExStyle = static_cast<unsigned long>(GetWindowLongA(child, GWL_EXSTYLE));
+        seen.Controls.push_back(control);
+    }
+    return seen;
+}
 
 std::string HarnessFolder() {
     char path[MAX_PATH * 4];
@@ -151,6 +269,25 @@ std::string RunOutcome::Describe() const {
     for (const ShellCall& c : ShellExecuted) {
         s += "  shell [" + c.Verb + "] [" + c.File + "] [" + c.Parameters + "] in [" + c.Directory +
              "] show " + std::to_string(c.Show) + "\n";
+    }
+    if (Progress.Seen) {
+        char styles[64];
+        snprintf(styles, sizeof(styles), "style 0x%lX ex 0x%lX", Progress.Style, Progress.ExStyle);
+        s += "  window [" + Progress.Title + "] class [" + Progress.Class + "] client " +
+             std::to_string(Progress.ClientWidth) + "x" + std::to_string(Progress.ClientHeight) +
+             " " + styles + "\n";
+        for (const SeenControl& c : Progress.Controls) {
+            const SeenRect& r = c.Client;
+            snprintf(styles, sizeof(styles), "style 0x%lX ex 0x%lX", c.Style, c.ExStyle);
+            s += "    " + c.Class + " [" + c.Text + "] at " + std::to_string(r.X) + "," +
+                 std::to_string(r.Y) + " " + std::to_string(r.Width) + "x" +
+                 std::to_string(r.Height) + (c.Enabled ? "" : " disabled") + " " + styles + "\n";
+        }
+        s += "    bar positions:";
+        for (int p : Progress.BarPositions) s += " " + std::to_string(p);
+        s += "; last " + std::to_string(Progress.LastBarPosition) + "\n";
+    } else {
+        s += "  no product window\n";
     }
     s += "  exit codes:";
     for (DWORD c : ExitCodes) s += " " + std::to_string(c);
@@ -279,7 +416,8 @@ void PlaceUninstaller(const std::string& exePath, unsigned trailer) {
 }
 
 RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD timeoutMs,
-                       const std::string& applicationName) {
+                       const std::string& applicationName, Observer observe) {
+    BecomeDpiAware();
     RunOutcome outcome;
     long long logStart = RelayLogSize();
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
@@ -320,6 +458,8 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
     CloseHandle(process.hThread);
 
     std::set<HWND> answered;
+    HWND productWindow = nullptr;
+    HWND bar = nullptr;
     DWORD begin = GetTickCount();
     for (;;) {
         // Keep a handle to every process of the job, for its exit code.
@@ -338,11 +478,22 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
                 }
             }
         }
+        if (!outcome.Progress.Seen) {
+            // The product shows its window only once it is complete.
+            productWindow = FindProductWindow(known);
+            if (productWindow) {
+                outcome.Progress = ReadProductWindow(productWindow);
+                bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
+                if (observe) observe(productWindow, &outcome.Progress, nullptr);
+            }
+        }
+        if (productWindow && IsWindow(productWindow)) SampleBar(bar, outcome.Progress);
         HWND box = FindForeignBox(answered);
         if (box) {
             Sleep(50);  // let the box finish laying out its controls
             SeenBox seen = ReadBox(box);
             outcome.Boxes.push_back(seen);
+            if (observe) observe(box, nullptr, &seen);
             int button = answer ? answer(seen) : 0;
             if (button == 0) {
                 // The first button: OK, Yes, Abort or Retry, by the box's kind.
@@ -367,7 +518,8 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
             TerminateJobObject(job, 999);
             break;
         }
-        Sleep(5);
+        // While the product window is up its bar moves with every item.
+        Sleep(productWindow && IsWindow(productWindow) ? 1 : 5);
     }
     for (HANDLE h : processes) {
         WaitForSingleObject(h, 5000);

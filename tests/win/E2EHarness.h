@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,59 @@ struct StartedProcess {
 };
 
 struct ShellCall {
-    std::string Verb;        // empty for none
+    std::string Verb;  // empty for none
     std::string File;
     std::string Parameters;
-    std::string Directory;   // "(null)" when none was given
+    std::string Directory;  // "(null)" when none was given
     long long Show = -1;
+};
+
+// A rectangle by its top-left corner and size, in pixels.
+struct SeenRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const SeenRect& other) const {
+        return X == other.X && Y == other.Y && Width == other.Width && Height == other.Height;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const SeenRect& rect);
+
+struct SeenControl {
+    std::string Class;  // "Static", "Button", "msctls_progress32", ...
+    std::string Text;   // window text; empty for the icon and the bar
+    SeenRect Client;    // in the parent's client coordinates (mirrored when it is)
+    SeenRect Screen;    // in screen coordinates, never mirrored
+    bool Enabled = true;
+    unsigned long Style = 0;
+    unsigned long ExStyle = 0;
+};
+
+// The product's own top-level window of a run (the progress window), read
+// from outside while it was shown.
+struct SeenWindow {
+    bool Seen = false;
+    std::string Title;
+    std::string Class;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    SeenRect Screen;  // the outer window
+    unsigned long Style = 0;
+    unsigned long ExStyle = 0;
+    std::vector<SeenControl> Controls;  // in creation order
+    std::vector<int> BarPositions;      // every distinct position seen, in order
+    int LastBarPosition = -1;           // -1 when no bar was read
+    // The `index`-th control of that class (letter case ignored), or null.
+    const SeenControl* Find(const std::string& cls, int index = 0) const;
 };
 
 struct RunOutcome {
     std::vector<SeenBox> Boxes;
-    std::vector<StartedProcess> Started;  // CreateProcessA calls of the run, in order
+    SeenWindow Progress;                   // the first product window that was not a message box
+    std::vector<StartedProcess> Started;   // CreateProcessA calls of the run, in order
     std::vector<ShellCall> ShellExecuted;  // ShellExecuteA calls of the run, in order
-    std::vector<DWORD> ExitCodes;         // of every process of the run that was seen
+    std::vector<DWORD> ExitCodes;          // of every process of the run that was seen
     bool TimedOut = false;
     bool Wow64 = false;            // the first process ran as 32-bit under WoW64
     std::string Describe() const;  // everything above, for failure messages
@@ -45,6 +87,11 @@ struct RunOutcome {
 
 // Picks the button to press (IDOK, IDYES, ...) for a box; by default the first.
 using Answerer = std::function<int(const SeenBox&)>;
+
+// Called once when the product's window is first seen, and once for each
+// box before it is answered; for pictures of what the user saw. `window` is
+// the window on screen at that moment.
+using Observer = std::function<void(HWND window, const SeenWindow* progress, const SeenBox* box)>;
 
 // The folder of the running test program, with a trailing backslash: the
 // build puts the helper programs there.
@@ -83,8 +130,15 @@ bool FileExists(const std::string& path);            // a file, not a folder
 // boxes until every process of the run has ended, answers them with
 // `answer`, and collects the relay trace of the run. `applicationName` is
 // passed to CreateProcessA when not empty.
+// While a product window is shown, its bar is sampled every few
+// milliseconds. `observe`, when given, sees each window and box first.
 RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer = nullptr,
-                       DWORD timeoutMs = 30000, const std::string& applicationName = "");
+                       DWORD timeoutMs = 30000, const std::string& applicationName = "",
+                       Observer observe = nullptr);
+
+// Reads a top-level window of another process and its children, as
+// RunAndWatch records the progress window; the bar is not sampled.
+SeenWindow ReadProductWindow(HWND window);
 
 // Makes Wine report `version` (nt351, win95, ...) to programs named
 // `exeName` while the guard lives.

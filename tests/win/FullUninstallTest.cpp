@@ -1,0 +1,564 @@
+// A whole uninstall, end to end, of a product laid out as an installer
+// leaves it: files and folders (one file to be left), registry keys and
+// values of the user and of the machine, a file association, a registered
+// DLL, a machine-wide variable, INI entries, tasks of both passes, a copy,
+// a deletion, a web page and the installed-programs entry. Each test checks
+// what is left afterwards and what the user saw, the progress window
+// included, read from outside.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "E2EHarness.h"
+#include "ProductFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string Product = "C:\\Program Files\\Kestrelwyn Test Tool";
+const std::string Tools = "C:\\KwTestTools";    // stays: the recorder and the logs
+const std::string Shared = "C:\\KwTestShared";  // shared with other products
+const std::string Recorder = Tools + "\\recorder.exe";
+const std::string RecorderLog = Tools + "\\recorder.log";
+const std::string ExtensionLog = Tools + "\\extension.log";
+const std::string SharedIni = Shared + "\\shared.ini";
+const std::string Extension = Product + "\\bin\\kwext.dll";
+const std::string LeftFile = Product + "\\data\\profiles\\settings.ini";
+
+const char* const UninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KwTestTool";
+const char* const FileExtsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.kwtest";
+const char* const EnvironmentKey =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char* const HttpKey = "Software\\Classes\\http";
+const char* const HttpCommandKey = "Software\\Classes\\http\\shell\\open\\command";
+
+// Texts 1 to 17, distinct so that every message shows which text it used.
+std::string Localization() {
+    const char* texts[17] = {"Tool removed",
+                             "$APPNAME$ was removed.",
+                             "[mutex $P]",
+                             "[window $P]",
+                             "Tool is running",
+                             "Close these first: $P",
+                             "Remove $APPNAME$",
+                             "Remove $APPNAME$ $APPVERSION$ and all of its parts?",
+                             "Removing $APPNAME$ $APPVERSION$",
+                             "Cannot remove",
+                             "The window could not be made.",
+                             "Please wait while $APPNAME$ is removed...",
+                             "Cancel",
+                             "Restart",
+                             "Restart now?",
+                             "[process $P]",
+                             "$P installed Tool; $Q may not remove it."};
+    std::string group = "[LocalizationUninstall]\r\n";
+    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
+    return group;
+}
+
+// Every system flag set: the tasks run whatever Windows Wine plays.
+const char* const AllSystems =
+    "Win95=1\r\nWinNT4=1\r\nWin98=1\r\nWinMe=1\r\nWin2000=1\r\nWinXP=1\r\nWinServer2003=1\r\n"
+    "WinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\nWinServer2012=1\r\n";
+
+std::string Config(const std::string& extra) {
+    return "[UninstallerConfig]\r\nProgramName=Kestrelwyn Test Tool\r\nProgramVersion=2.1\r\n"
+           "UserThatInstalled=root\r\nCanBeUninstalledByOthers=1\r\n" +
+           extra + "[CloseItemsUninstaller]\r\nUninstCheckForInstances=0\r\n";
+}
+
+std::string ProgramTask(const std::string& name, const std::string& commandLine, int pass) {
+    return "[" + name + "]\r\nType=0\r\n" + AllSystems + "ProgramPath=" + Recorder +
+           "\r\nCommandLine=" + commandLine +
+           "\r\nRunMode=0\r\nExecutionTime=" + std::to_string(pass) +
+           "\r\nRunHidden=1\r\nWaitUntilQuit=1\r\nRunForUser=0\r\n";
+}
+
+// The files the installer wrote, relative to the product folder.
+const char* const ProductFiles[] = {
+    "uninstall.exe",   "uninstall.dat",  "bin\\tool.exe",      "bin\\kwext.dll",
+    "bin\\readme.txt", "bin\\state.dat", "data\\template.xml", "data\\profiles\\settings.ini",
+};
+
+std::string FullDataFile(int forAllUsers) {
+    std::string d = Localization() +
+                    Config(
+                        "CreateAddRemoveEntry=1\r\nAddRemoveEntryName=KwTestTool\r\n"
+                        "AddRemoveProgramName= kestrelwyn TEST tool \r\n"
+                        "AddRemoveProgramVersion=2.1\r\nAddRemoveForAllUsers=" +
+                        std::to_string(forAllUsers) + "\r\nRebootRequired=0\r\nLangIsRTL=0\r\n");
+    d +=
+        "[DoneTasks]\r\nItems=KeyTool,KeySettings,ValueUser,ValueMachine,Association,Extension,"
+        "Variable,IniGroup,IniValue\r\n"
+        "[KeyTool]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwTest\\Tool\r\n"
+        "[KeySettings]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwTest\\Tool\\Settings\r\n"
+        "[ValueUser]\r\nType=1\r\nBaseKey=0\r\nKeyPath=Software\\KwTestShared\r\nValueName="
+        "ToolPath\r\n"
+        "[ValueMachine]\r\nType=1\r\nBaseKey=1\r\nKeyPath=Software\\KwTestShared\r\nValueName="
+        "ToolPath\r\n"
+        "[Association]\r\nType=2\r\nProgramKey=KwTest.Document\r\nExtension=.kwtest\r\nForAll=0\r\n"
+        "[Extension]\r\nType=3\r\nDLLPath=" +
+        Extension +
+        "\r\n"
+        "[Variable]\r\nType=4\r\nVariableName=KWTEST_HOME\r\n"
+        "[IniGroup]\r\nType=5\r\nGroupName=KwTestTool\r\nIniPath=" +
+        SharedIni +
+        "\r\n"
+        "[IniValue]\r\nType=6\r\nIniPath=" +
+        SharedIni + "\r\nGroup=Plugins\r\nValueName=KwTestTool\r\n";
+    d +=
+        "[UninstallerTasks]\r\nItems=Before,After,MachineKey,KeptKey,Backup,DropCache,"
+        "Farewell\r\n" +
+        ProgramTask("Before", "pass0", 0) + ProgramTask("After", "pass1", 1) +
+        "[MachineKey]\r\nType=1\r\nBaseKey=1\r\nKey=Software\\KwTestMachine\\Tool\r\nForceRemove="
+        "1\r\n"
+        "[KeptKey]\r\nType=1\r\nBaseKey=1\r\nKey=Software\\KwTestMachine\\Kept\r\nForceRemove=0\r\n"
+        "[Backup]\r\nType=3\r\n" +
+        AllSystems + "SourceFile=" + LeftFile + "\r\nDestinationFile=" + Shared +
+        "\\Backup\\settings.ini\r\n"
+        "[DropCache]\r\nType=4\r\n" +
+        AllSystems + "FilePath=" + Product +
+        "\\cache\\runtime.log\r\n"
+        "[Farewell]\r\nType=7\r\n" +
+        AllSystems + "Address=www.kwtest.example/goodbye\r\nRunForUser=1\r\n";
+    d += "[CreatedFiles]\r\n";
+    int n = 1;
+    for (const char* f : ProductFiles) d += std::to_string(n++) + "=" + Product + "\\" + f + "\r\n";
+    d += "[CreatedFolders]\r\n1=" + Product + "\r\n2=" + Product + "\\bin\r\n3=" + Product +
+         "\\data\r\n4=" + Product + "\\data\\profiles\r\n5=" + Product + "\\cache\r\n";
+    d += "[LeaveFiles]\r\n1=  c:\\program files\\KESTRELWYN test "
+         "tool\\data\\PROFILES\\Settings.INI  \r\n";
+    return d;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The lines of a log, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool FolderExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string IniText(const std::string& group, const std::string& key) {
+    char value[256] = "";
+    GetPrivateProfileStringA(group.c_str(), key.c_str(), "(none)", value, sizeof(value),
+                             SharedIni.c_str());
+    return value;
+}
+
+bool RunsProgram(const std::string& commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
+SeenRect Rect(int x, int y, int width, int height) {
+    SeenRect r;
+    r.X = x;
+    r.Y = y;
+    r.Width = width;
+    r.Height = height;
+    return r;
+}
+
+struct Layout {
+    int ClientWidth, ClientHeight;
+    SeenRect Label, Icon, Bar, Button;
+};
+
+// At 120 DPI every value is multiplied by 1.25 and rounded half to even:
+// 118 gives 147.5, so 148; 10 gives 12.5, so 12; 90 gives 112.5, so 112.
+const Layout At96 = {377,
+                     118,
+                     Rect(45, 10, 325, 33),
+                     Rect(5, 10, 32, 32),
+                     Rect(8, 90, 272, 15),
+                     Rect(289, 88, 81, 20)};
+const Layout At120 = {471,
+                      148,
+                      Rect(56, 12, 406, 41),
+                      Rect(6, 12, 40, 40),
+                      Rect(10, 112, 340, 19),
+                      Rect(361, 110, 101, 25)};
+
+// The window as the product builds it: title, texts, sizes, the disabled
+// button, and a bar that ended full.
+void ExpectProgressWindow(const RunOutcome& run, const Layout& layout) {
+    const SeenWindow& w = run.Progress;
+    ASSERT_TRUE(w.Seen) << run.Describe();
+    EXPECT_EQ(w.Title, "Removing Kestrelwyn Test Tool 2.1");
+    EXPECT_EQ(w.Style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              unsigned(WS_CAPTION))
+        << run.Describe();
+    EXPECT_EQ(w.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    EXPECT_EQ(w.ClientWidth, layout.ClientWidth) << run.Describe();
+    EXPECT_EQ(w.ClientHeight, layout.ClientHeight) << run.Describe();
+    ASSERT_EQ(w.Controls.size(), 4u) << run.Describe();
+    const SeenControl& label = w.Controls[0];
+    const SeenControl& icon = w.Controls[1];
+    const SeenControl& bar = w.Controls[2];
+    const SeenControl& button = w.Controls[3];
+    EXPECT_STRCASEEQ(label.Class.c_str(), "Static");
+    EXPECT_EQ(label.Text, "Please wait while Kestrelwyn Test Tool is removed...");
+    EXPECT_EQ(label.Client, layout.Label) << run.Describe();
+    EXPECT_STRCASEEQ(icon.Class.c_str(), "Static");
+    EXPECT_EQ(icon.Client, layout.Icon) << run.Describe();
+    EXPECT_STRCASEEQ(bar.Class.c_str(), PROGRESS_CLASSA);
+    EXPECT_EQ(bar.Client, layout.Bar) << run.Describe();
+    EXPECT_STRCASEEQ(button.Class.c_str(), "Button");
+    EXPECT_EQ(button.Text, "Cancel");
+    EXPECT_FALSE(button.Enabled) << "the button stays disabled for the whole run";
+    EXPECT_EQ(button.Client, layout.Button) << run.Describe();
+    EXPECT_EQ(w.LastBarPosition, 100) << run.Describe();
+    for (size_t i = 1; i < w.BarPositions.size(); i++)
+        EXPECT_LT(w.BarPositions[i - 1], w.BarPositions[i]) << run.Describe();
+}
+
+void ExpectBox(const SeenBox& box, const std::string& title, const std::string& text,
+               long long flags, const std::vector<std::string>& buttons, const RunOutcome& run) {
+    EXPECT_EQ(box.Title, title) << run.Describe();
+    EXPECT_EQ(box.Text, text) << run.Describe();
+    EXPECT_EQ(box.Flags, flags) << run.Describe();
+    EXPECT_EQ(box.Buttons, buttons) << run.Describe();
+}
+
+const std::vector<std::string> YesNo = {"Yes", "No"};
+const std::vector<std::string> Ok = {"OK"};
+
+void ExpectConfirmationAndFinal(const RunOutcome& run, long long extraFlags = 0) {
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    ExpectBox(run.Boxes[0], "Remove Kestrelwyn Test Tool",
+              "Remove Kestrelwyn Test Tool 2.1 and all of its parts?",
+              MB_YESNO | MB_ICONQUESTION | extraFlags, YesNo, run);
+    ExpectBox(run.Boxes[1], "Tool removed", "Kestrelwyn Test Tool was removed.",
+              MB_ICONINFORMATION | extraFlags, Ok, run);
+}
+
+class FullUninstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        httpExisted_ = KeyPresent(HKEY_CURRENT_USER, HttpKey);
+        Clean();
+        MakeFreshFolder(Tools);
+        MakeFreshFolder(Shared);
+        CopyFileA((HarnessFolder() + "kw_recorder.exe").c_str(), Recorder.c_str(), FALSE);
+    }
+    void TearDown() override { Clean(); }
+
+    // Everything a test can have made, gone; the prefix's own http
+    // command, if it had one, is left alone.
+    void Clean() {
+        CleanTemporaryCopies();
+        RemoveTree(Product);
+        RemoveTree(Tools);
+        RemoveTree(Shared);
+        for (const char* key :
+             {"Software\\KwTest", "Software\\KwTestShared", "Software\\Classes\\.kwtest",
+              "Software\\Classes\\KwTest.Document", FileExtsKey, UninstallKey})
+            DeleteTree(HKEY_CURRENT_USER, key);
+        if (!httpExisted_) DeleteTree(HKEY_CURRENT_USER, HttpKey);
+        for (const char* key : {"Software\\KwTestShared", "Software\\KwTestMachine", UninstallKey})
+            DeleteTree(HKEY_LOCAL_MACHINE, key);
+        HKEY env;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_SET_VALUE, &env) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(env, "KWTEST_HOME");
+            RegCloseKey(env);
+        }
+    }
+
+    // The product folder with the uninstaller, its data file and the files
+    // the installer and the product wrote.
+    void LayOutFiles(const std::string& data) {
+        MakeFreshFolder(Product);
+        for (const char* folder : {"\\bin", "\\data\\profiles", "\\cache"})
+            MakeFreshFolder(Product + folder);
+        PlaceUninstaller(Product + "\\uninstall.exe", 0);
+        WriteFileBytes(Product + "\\uninstall.dat", data);
+        WriteFileBytes(Product + "\\bin\\tool.exe", "MZ");
+        CopyFileA((HarnessFolder() + "kw_test_extension.dll").c_str(), Extension.c_str(), FALSE);
+        WriteFileBytes(Product + "\\bin\\readme.txt", "read me");
+        SetFileAttributesA((Product + "\\bin\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        WriteFileBytes(Product + "\\bin\\state.dat", "state");
+        SetFileAttributesA((Product + "\\bin\\state.dat").c_str(),
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        WriteFileBytes(Product + "\\data\\template.xml", "<t/>");
+        WriteFileBytes(LeftFile, "[User]\r\nName=Ada\r\n");
+        // Written by the product itself, so the installer never listed it.
+        WriteFileBytes(Product + "\\cache\\runtime.log", "log");
+    }
+
+    // Registry, INI, environment and association as the installer left them.
+    void LayOutSystem() {
+        HKEY cu = HKEY_CURRENT_USER, lm = HKEY_LOCAL_MACHINE;
+        SetText(cu, "Software\\KwTest\\Tool", "Path", Product);
+        SetText(cu, "Software\\KwTest\\Tool\\Settings", "Theme", "dark");
+        SetText(cu, "Software\\KwTestShared", "ToolPath", Product);
+        SetText(cu, "Software\\KwTestShared", "Other", "stays");
+        SetText(lm, "Software\\KwTestShared", "ToolPath", Product);
+        SetText(lm, "Software\\KwTestShared", "Other", "stays");
+        MakeKey(lm, "Software\\KwTestMachine\\Tool\\Sub\\Deeper");
+        MakeKey(lm, "Software\\KwTestMachine\\Kept\\Child");
+        SetText(cu, "Software\\Classes\\.kwtest", "", "KwTest.Document");
+        SetText(cu, "Software\\Classes\\KwTest.Document\\shell\\open\\command", "",
+                Quoted(Product + "\\bin\\tool.exe") + " \"%1\"");
+        SetText(cu, std::string(FileExtsKey) + "\\OpenWithList", "a", "tool.exe");
+        SetText(cu, HttpCommandKey, "", Quoted(Recorder) + " \"%1\"");
+        SetText(cu, UninstallKey, "DisplayName", "Kestrelwyn Test Tool");
+        SetText(cu, UninstallKey, "DisplayVersion", "2.1");
+        HKEY env;
+        if (RegOpenKeyExA(lm, EnvironmentKey, 0, KEY_SET_VALUE, &env) == ERROR_SUCCESS) {
+            RegSetValueExA(env, "KWTEST_HOME", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(Product.c_str()),
+                           static_cast<DWORD>(Product.size() + 1));
+            RegCloseKey(env);
+        }
+        WritePrivateProfileStringA("KwTestTool", "Folder", Product.c_str(), SharedIni.c_str());
+        WritePrivateProfileStringA("KwTestTool", "Version", "2.1", SharedIni.c_str());
+        WritePrivateProfileStringA("Plugins", "KwTestTool", "kwext.dll", SharedIni.c_str());
+        WritePrivateProfileStringA("Plugins", "Other", "other.dll", SharedIni.c_str());
+    }
+
+    // Uninstalls as a user: Yes to the question, then the first button of
+    // every box unless `answer` says otherwise.
+    RunOutcome Uninstall(Answerer answer = nullptr) {
+        EnvironmentGuard log("KW_RECORDER_LOG", RecorderLog);
+        EnvironmentGuard watch("KW_RECORDER_WATCH", Product + "\\bin\\tool.exe");
+        EnvironmentGuard extension("KW_EXTENSION_LOG", ExtensionLog);
+        return RunAndWatch(Quoted(Product + "\\uninstall.exe"), answer, 60000);
+    }
+
+    bool httpExisted_ = false;
+};
+
+void ExpectCleanEnd(const RunOutcome& run) {
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+void ExpectOnlyTheLeftFileRemains() {
+    EXPECT_TRUE(FileExists(LeftFile)) << "listed in LeaveFiles in another case, with blanks";
+    EXPECT_TRUE(FolderExists(Product + "\\data\\profiles"));
+    EXPECT_TRUE(FolderExists(Product + "\\data"));
+    EXPECT_TRUE(FolderExists(Product));
+    for (const char* f : ProductFiles) {
+        std::string path = Product + "\\" + f;
+        if (path != LeftFile) {
+            EXPECT_FALSE(FileExists(path)) << path;
+        }
+    }
+    EXPECT_FALSE(FileExists(Product + "\\cache\\runtime.log")) << "the delete task";
+    EXPECT_FALSE(FolderExists(Product + "\\bin")) << "read-only and hidden files go too";
+    EXPECT_FALSE(FolderExists(Product + "\\cache"));
+}
+
+TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt) {
+    LayOutFiles(FullDataFile(0));
+    LayOutSystem();
+    {
+        EnvironmentGuard extension("KW_EXTENSION_LOG", ExtensionLog);
+        char system[MAX_PATH] = "";
+        GetSystemDirectoryA(system, sizeof(system));
+        ASSERT_TRUE(RunsProgram(Quoted(std::string(system) + "\\regsvr32.exe") + " /s " +
+                                Quoted(Extension)));
+    }
+    ASSERT_EQ(ReadFileBytes(ExtensionLog), "register\r\n");
+
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    ExpectProgressWindow(run, At96);
+
+    ExpectOnlyTheLeftFileRemains();
+    EXPECT_EQ(ReadFileBytes(Shared + "\\Backup\\settings.ini"), "[User]\r\nName=Ada\r\n")
+        << "the copy task made its folder and copied before the files went";
+
+    HKEY cu = HKEY_CURRENT_USER, lm = HKEY_LOCAL_MACHINE;
+    EXPECT_FALSE(KeyPresent(cu, "Software\\KwTest\\Tool")) << "its subkey went first";
+    EXPECT_TRUE(KeyPresent(cu, "Software\\KwTest")) << "never listed";
+    EXPECT_FALSE(ValuePresent(cu, "Software\\KwTestShared", "ToolPath"));
+    EXPECT_TRUE(ValuePresent(cu, "Software\\KwTestShared", "Other"));
+    EXPECT_FALSE(ValuePresent(lm, "Software\\KwTestShared", "ToolPath"));
+    EXPECT_TRUE(ValuePresent(lm, "Software\\KwTestShared", "Other"));
+    EXPECT_FALSE(KeyPresent(lm, "Software\\KwTestMachine\\Tool")) << "ForceRemove 1, with subkeys";
+    EXPECT_TRUE(KeyPresent(lm, "Software\\KwTestMachine\\Kept\\Child"))
+        << "ForceRemove 0 leaves a key that has subkeys";
+    EXPECT_FALSE(KeyPresent(cu, "Software\\Classes\\.kwtest"));
+    EXPECT_FALSE(KeyPresent(cu, "Software\\Classes\\KwTest.Document"));
+    EXPECT_FALSE(KeyPresent(cu, FileExtsKey));
+    EXPECT_FALSE(KeyPresent(cu, UninstallKey)) << "name compared in any case, blanks trimmed";
+    EXPECT_FALSE(ValuePresent(lm, EnvironmentKey, "KWTEST_HOME"));
+    EXPECT_EQ(IniText("KwTestTool", "Folder"), "(none)");
+    EXPECT_EQ(IniText("KwTestTool", "Version"), "(none)");
+    EXPECT_EQ(IniText("Plugins", "KwTestTool"), "(none)");
+    EXPECT_EQ(IniText("Plugins", "Other"), "other.dll");
+
+    EXPECT_EQ(ReadFileBytes(ExtensionLog), "register\r\nunregister\r\n");
+    bool unregistered = false;
+    for (const StartedProcess& p : run.Started)
+        if (p.CommandLine.find("regsvr32.exe\" /u /s " + Quoted(Extension)) != std::string::npos)
+            unregistered = true;
+    EXPECT_TRUE(unregistered) << run.Describe();
+
+    // Pass 0 ran while the product's files were there, pass 1 after they
+    // went; the browser (not waited for) may have written anywhere between.
+    std::vector<std::string> lines = Lines(ReadFileBytes(RecorderLog));
+    std::vector<std::string> passes;
+    bool browser = false;
+    for (const std::string& line : lines) {
+        if (line.rfind(Quoted(Recorder) + " http://www.kwtest.example/goodbye\t", 0) == 0)
+            browser = true;
+        else
+            passes.push_back(line);
+    }
+    EXPECT_TRUE(browser) << "the address gained its scheme and went to the user's http command\n"
+                         << ReadFileBytes(RecorderLog);
+    EXPECT_EQ(passes, (std::vector<std::string>{Quoted(Recorder) + " pass0\twatched=1",
+                                                Quoted(Recorder) + " pass1\twatched=0"}))
+        << ReadFileBytes(RecorderLog);
+}
+
+TEST_F(FullUninstall, AMachineWideEntryIsRemovedAndTheUsersOwnIsLeft) {
+    LayOutFiles(FullDataFile(1));
+    SetText(HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Kestrelwyn Test Tool");
+    SetText(HKEY_LOCAL_MACHINE, UninstallKey, "DisplayVersion", "2.1");
+    SetText(HKEY_CURRENT_USER, UninstallKey, "DisplayName", "Kestrelwyn Test Tool");
+    SetText(HKEY_CURRENT_USER, UninstallKey, "DisplayVersion", "2.1");
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    EXPECT_FALSE(KeyPresent(HKEY_LOCAL_MACHINE, UninstallKey)) << run.Describe();
+    EXPECT_TRUE(KeyPresent(HKEY_CURRENT_USER, UninstallKey));
+    ExpectOnlyTheLeftFileRemains();
+}
+
+// Eight items, seven of them slow, so that each value stays long enough to
+// be read: the first program belongs to the second pass and only holds the
+// full bar up while it runs after the files are gone.
+std::string EightItems(const std::string& config = "") {
+    std::string d = Localization() + Config(config) +
+                    "[UninstallerTasks]\r\nItems=Late,S2,S3,S4,S5,S6,S7,S8\r\n" +
+                    ProgramTask("Late", "late /sleep:400", 1);
+    for (int i = 2; i <= 8; i++)
+        d += ProgramTask("S" + std::to_string(i), "step" + std::to_string(i) + " /sleep:250", 0);
+    return d;
+}
+
+TEST_F(FullUninstall, EightItemsMoveTheBarThroughEveryRoundedStep) {
+    LayOutFiles(EightItems());
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    std::vector<int> positions = run.Progress.BarPositions;
+    // 0 lasts only as long as the first item, which does nothing in its pass.
+    if (!positions.empty() && positions[0] == 0) positions.erase(positions.begin());
+    // 12.5 rounds to 12, 37.5 to 38, 62.5 to 62 and 87.5 to 88: halves to even.
+    EXPECT_EQ(positions, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100})) << run.Describe();
+    EXPECT_EQ(Lines(ReadFileBytes(RecorderLog)).back(),
+              Quoted(Recorder) + " late /sleep:400\twatched=1")
+        << "the second pass comes last";
+}
+
+TEST_F(FullUninstall, At120DpiTheWindowAndItsControlsAreScaled) {
+    // Wine takes the screen's DPI from the user's desktop settings when a
+    // process starts; the test process itself keeps its own.
+    DwordValueGuard dpi(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", 120);
+    LayOutFiles(EightItems());
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectProgressWindow(run, At120);
+}
+
+TEST_F(FullUninstall, ARequiredRestartIsOfferedInsteadOfTheFinalMessage) {
+    LayOutFiles(Localization() + Config("RebootRequired=1\r\n") + "[CreatedFiles]\r\n1=" + Product +
+                "\\bin\\tool.exe\r\n[CreatedFolders]\r\n1=" + Product + "\\bin\r\n");
+    // No: the run ends without restarting and without the final message.
+    RunOutcome run =
+        Uninstall([](const SeenBox& box) { return box.Title == "Restart" ? IDNO : 0; });
+    ExpectCleanEnd(run);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    ExpectBox(run.Boxes[1], "Restart", "Restart now?", MB_YESNO | MB_ICONQUESTION, YesNo, run);
+    EXPECT_FALSE(FolderExists(Product + "\\bin"));
+}
+
+TEST_F(FullUninstall, OnWindows98TheVariableLeavesAutoexecBat) {
+    WineVersionGuard version("_Uninstall_0.exe", "win98");
+    // Only the SET line of the product's own variable goes; a longer name
+    // that begins like it, and every other line, stay as they were.
+    FileContentGuard autoexec("C:\\AUTOEXEC.BAT",
+                              "@ECHO OFF\r\nSET PATH=C:\\WINDOWS;C:\\Tool\r\n"
+                              "SET KWTEST_HOME=C:\\Tool\r\nset kwtest_homedir=C:\\Tool\r\n");
+    LayOutFiles(
+        Localization() + Config("") +
+        "[DoneTasks]\r\nItems=Variable\r\n[Variable]\r\nType=4\r\nVariableName=kwtest_home\r\n");
+    HKEY env;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_SET_VALUE, &env),
+              ERROR_SUCCESS);
+    RegSetValueExA(env, "KWTEST_HOME", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Tool"), 8);
+    RegCloseKey(env);
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    EXPECT_EQ(ReadFileBytes("C:\\AUTOEXEC.BAT"),
+              "@ECHO OFF\r\nSET PATH=C:\\WINDOWS;C:\\Tool\r\nset kwtest_homedir=C:\\Tool\r\n");
+    EXPECT_TRUE(ValuePresent(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME"))
+        << "the 9x family keeps its variables in AUTOEXEC.BAT only";
+}
+
+TEST_F(FullUninstall, RightToLeftOnWindowsXpMirrorsTheWindowAndAlignsTheBoxes) {
+    WineVersionGuard version("_Uninstall_0.exe", "winxp");
+    LayOutFiles(EightItems("LangIsRTL=1\r\n"));
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run, MB_RIGHT | MB_RTLREADING);
+    const SeenWindow& w = run.Progress;
+    ASSERT_TRUE(w.Seen) << run.Describe();
+    EXPECT_NE(w.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    ASSERT_EQ(w.Controls.size(), 4u) << run.Describe();
+    const SeenControl& label = w.Controls[0];
+    const SeenControl& icon = w.Controls[1];
+    const SeenControl& bar = w.Controls[2];
+    const SeenControl& button = w.Controls[3];
+    // The label and the button read right to left; the icon and the bar
+    // keep their own drawing.
+    EXPECT_NE(label.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    EXPECT_NE(button.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    EXPECT_EQ(icon.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    EXPECT_EQ(bar.ExStyle & WS_EX_LAYOUTRTL, 0u) << run.Describe();
+    // Positions are measured from the right edge: the icon ends up at the
+    // right, the button at the left.
+    EXPECT_EQ(icon.Client, At96.Icon) << run.Describe();
+    EXPECT_GT(icon.Screen.X, label.Screen.X) << run.Describe();
+    EXPECT_LT(button.Screen.X, bar.Screen.X) << run.Describe();
+}
+
+}  // namespace
