@@ -85,27 +85,44 @@ void ExpectConfirmation(const SeenBox& box, const RunOutcome& run) {
 }
 
 TEST_F(Driver, ConfirmationAnsweredNoRemovesNothingAndTheCopyDeletesItself) {
-    RunOutcome run = Uninstall(DataFile(), 0, AnswerNo);
-    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
-    ExpectConfirmation(run.Boxes[0], run);
-    ExpectCleanEnd(run);
-    EXPECT_TRUE(FileExists(exe_));
-    EXPECT_EQ(ReadFileBytes(data_), DataFile()) << "only the copy's data file is discarded";
-    // The interpreter ran hidden through the shell, on the copy's batch file.
     std::string temp = TemporaryFolder();
-    ASSERT_EQ(run.ShellExecuted.size(), 1u) << run.Describe();
-    const ShellCall& shell = run.ShellExecuted[0];
-    EXPECT_EQ(shell.Verb, "open");
-    EXPECT_NE(shell.File.find("cmd.exe"), std::string::npos) << shell.File;
-    EXPECT_EQ(shell.Parameters, "/C \"" + temp + "_Uninstall_0.bat\"");
-    EXPECT_EQ(shell.Directory, "");
-    EXPECT_EQ(shell.Show, SW_HIDE);
+    std::string exe = temp + "_Uninstall_0.exe", bat = temp + "_Uninstall_0.bat";
+    // Windows XP knows no elevation: the interpreter reads the batch file.
+    // Every process under Wine's Windows 7 is elevated: the interpreter gets
+    // the batch file's commands on its command line instead.
+    const struct {
+        const char* Version;
+        std::string Parameters;
+    } cases[] = {
+        {"winxp", "/C \"" + bat + "\""},
+        {"win7", "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"" + exe + "\" & del \"" + bat + "\""},
+    };
+    for (const auto& c : cases) {
+        WineVersionGuard version("_Uninstall_0.exe", c.Version);
+        RunOutcome run = Uninstall(DataFile(), 0, AnswerNo);
+        ASSERT_EQ(run.Boxes.size(), 1u) << c.Version << "\n" << run.Describe();
+        ExpectConfirmation(run.Boxes[0], run);
+        ExpectCleanEnd(run, std::string(c.Version) + "\n");
+        EXPECT_TRUE(FileExists(exe_));
+        EXPECT_EQ(ReadFileBytes(data_), DataFile()) << "only the copy's data file is discarded";
+        // The interpreter ran hidden through the shell.
+        ASSERT_EQ(run.ShellExecuted.size(), 1u) << run.Describe();
+        const ShellCall& shell = run.ShellExecuted[0];
+        EXPECT_EQ(shell.Verb, "open");
+        EXPECT_NE(shell.File.find("cmd.exe"), std::string::npos) << shell.File;
+        EXPECT_EQ(shell.Parameters, c.Parameters) << c.Version;
+        EXPECT_EQ(shell.Directory, "");
+        EXPECT_EQ(shell.Show, SW_HIDE);
+    }
 }
 
 TEST_F(Driver, ConfirmationAnsweredYesRunsTheUninstall) {
     RunOutcome run = Uninstall(DataFile());
-    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
     ExpectConfirmation(run.Boxes[0], run);
+    EXPECT_EQ(run.Boxes[1].Title, "Tool removed");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    EXPECT_EQ(run.Boxes[1].Flags, MB_OK | MB_ICONINFORMATION) << run.Describe();
     ExpectCleanEnd(run);
 }
 
@@ -123,6 +140,8 @@ TEST_F(Driver, CopiesDeleteThemselvesFromAwkwardlyNamedFolders) {
     };
     char saved[MAX_PATH * 2] = "";
     DWORD savedLength = GetEnvironmentVariableA("TMP", saved, sizeof(saved));
+    // Windows XP: the interpreter reads the batch file, in its own code page.
+    WineVersionGuard version("_Uninstall_0.exe", "winxp");
     for (const FolderCase& c : cases) {
         std::string where = std::string("temp [") + c.Temporary + "] product [" + c.Product + "]\n";
         if (*c.Temporary) {
@@ -133,7 +152,7 @@ TEST_F(Driver, CopiesDeleteThemselvesFromAwkwardlyNamedFolders) {
         exe_ = product_ + "\\uninstall.exe";
         data_ = product_ + "\\uninstall.dat";
         MakeFreshFolder(product_);
-        RunOutcome run = Uninstall(DataFile());
+        RunOutcome run = Uninstall(DataFile(), 0, AnswerNo);
         ASSERT_EQ(run.Boxes.size(), 1u) << where << run.Describe();
         ExpectConfirmation(run.Boxes[0], run);
         ASSERT_FALSE(run.Started.empty()) << where << run.Describe();

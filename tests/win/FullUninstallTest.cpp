@@ -507,7 +507,7 @@ TEST_F(FullUninstall, ARequiredRestartIsOfferedInsteadOfTheFinalMessage) {
     ExpectCleanEnd(run);
     ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
     ExpectBox(run.Boxes[1], "Restart", "Restart now?", MB_YESNO | MB_ICONQUESTION, YesNo, run);
-    EXPECT_FALSE(FolderExists(Product + "\\bin"));
+    EXPECT_FALSE(FileExists(Product + "\\bin\\tool.exe")) << "the uninstall ran before the question";
 }
 
 TEST_F(FullUninstall, OnWindows98TheVariableLeavesAutoexecBat) {

@@ -206,7 +206,7 @@ TEST_F(Relaunch, ModulePathNearMaxPathStillRelaunches) {
     MakeFreshFolder(folder);
     PlaceUninstaller(exe, 0);
     WriteFileBytes(folder + "\\uninstall.dat", DataFile);
-    RunOutcome run = RunAndWatch(Quoted(exe));
+    RunOutcome run = RunAndWatch(Quoted(exe), [](const SeenBox&) { return IDNO; });
     ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
     EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << run.Describe();
     ASSERT_GE(run.Started.size(), 1u) << run.Describe();
@@ -231,7 +231,7 @@ TEST_F(Relaunch, OnlyTooOldSystemsAreRefused) {
     for (const VersionCase& c : cases) {
         CleanTemporaryCopies();
         WineVersionGuard version("uninstall.exe", c.Version);
-        RunOutcome run = RunAndWatch(Quoted(exe_));
+        RunOutcome run = RunAndWatch(Quoted(exe_), [](const SeenBox&) { return IDNO; });
         if (c.Refused) {
             ASSERT_EQ(run.Boxes.size(), 1u) << c.Version << "\n" << run.Describe();
             EXPECT_EQ(run.Boxes[0].Title, "Compatibility problem");
