@@ -64,10 +64,13 @@ int IsProcessElevated() {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
     ProcessGuard owned(token);
     // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
+    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*);
+    TokenInformationFn query = LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"),
+                                                                  "GetTokenInformation");
     DWORD elevated = 0;
     DWORD size = 0;
-    if (!GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated,
-                             sizeof(elevated), &size))
+    if (!query || !query(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated,
+                         sizeof(elevated), &size))
         return 0;
     return elevated ? 1 : 0;
 }
