@@ -8,6 +8,7 @@
 
 #include "CSVParser.h"
 #include "E2EHarness.h"
+#include "ProductFixture.h"
 #include "IPCCommunication.h"
 #include "Uninstaller.IpcMessage.h"
 
@@ -17,28 +18,9 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool KeyThere(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-void MakeKey(HKEY root, const std::string& path) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-void DeleteTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    char name[256];
-    while (RegEnumKeyA(key, 0, name, sizeof(name)) == ERROR_SUCCESS) DeleteTree(key, name);
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
+// In the registry view of the uninstaller under test: a 32-bit one sees
+// HKLM\Software through Wow6432Node.
+bool KeyThere(HKEY root, const std::string& path) { return KeyPresent(root, path); }
 
 // A product with per-user and machine-wide work, anyone may remove it.
 std::string ProductData(const std::string& folder) {
