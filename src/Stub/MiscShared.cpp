@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "../Guards.h"
 #include "OnErrorUninstaller.h"
 
 int64_t QueryFileSize(const char* path) {
@@ -10,17 +11,16 @@ int64_t QueryFileSize(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return FileSizeMissing;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileSizeFolder;
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;  // exists, but its size cannot be read
-    DWORD high = 0;
-    DWORD low = GetFileSize(file, &high);
-    int64_t size = 0;
-    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
-        size = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-    }
-    CloseHandle(file);
-    return size;
+    // The directory entry, not the file: opening it would need a sharing
+    // mode that Windows 95, 98 and Me refuse (FILE_SHARE_DELETE) or that a
+    // program holding the file open exclusively denies. The name holds no
+    // wildcard here, or its attributes could not have been read.
+    MARK_SOURCE();
+    WIN32_FIND_DATAA entry;
+    FindGuard find(FindFirstFileA(path, &entry));
+    if (!find.IsValid()) return 0;  // exists, but its size cannot be read
+    return static_cast<int64_t>((static_cast<uint64_t>(entry.nFileSizeHigh) << 32) |
+                                entry.nFileSizeLow);
 }
 
 String GetCurrentUserName() {
