@@ -3,15 +3,19 @@
 #   prefix.sh setup PREFIX KEEPER.EXE   makes a fresh, headless prefix and keeps one process in it
 #   prefix.sh cleanup PREFIX            ends every process of the prefix
 # KW_WINE_BINDIR names the Wine bin folder (default Debian's); the 32-bit
-# tests pass the one that tests/wine/wine32.sh prepared.
+# tests pass the one that tests/wine/wine32.sh prepared. KW_WINE_GRAPHICS
+# names the graphics driver: null (default, headless) or x11 (on $DISPLAY,
+# for screenshots).
 set -eu
 action=$1
 prefix=$2
 bindir=${KW_WINE_BINDIR:-/usr/lib/wine}
 WINE=$bindir/wine64
 WINESERVER=$bindir/wineserver
+graphics=${KW_WINE_GRAPHICS:-null}
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
+[ "$graphics" = x11 ] || unset DISPLAY
+unset WAYLAND_DISPLAY
 
 case "$action" in
 setup)
@@ -21,15 +25,15 @@ setup)
     mkdir -p "$(dirname "$prefix")"
     "$WINE" wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
-    # Headless windows, no crash dialogue, no debugger: a crash must end the
+    # Headless windows unless asked otherwise, no crash dialogue, no debugger: a crash must end the
     # process, not wait for a user. RelayInclude limits the trace that the
     # harness asks for to the calls it reads.
     reg="$prefix/kw-settings.reg"
-    cat >"$reg" <<'REG'
+    cat >"$reg" <<REG
 REGEDIT4
 
-[HKEY_CURRENT_USER\Software\Wine\Drivers]
-"Graphics"="null"
+[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]
+"Graphics"="$graphics"
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000

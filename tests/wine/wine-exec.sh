@@ -2,11 +2,13 @@
 # Runs one Windows test program in the test run's prefix. Wine's trace of
 # the programs the test starts goes to a log that the harness reads.
 # KW_WINEPREFIX and KW_WINE_BINDIR, when set, choose another prefix and Wine
-# (the 32-bit tests).
+# (the 32-bit tests); KW_WINE_GRAPHICS=x11 keeps $DISPLAY for a prefix made
+# with the X11 driver.
 prefix=${KW_WINEPREFIX:-$1}
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+[ "${KW_WINE_GRAPHICS:-null}" = x11 ] || unset DISPLAY
+unset WAYLAND_DISPLAY
 log="$prefix/relay-$$.log"
 : >"$log"
 export KW_RELAY_LOG="$log"
