@@ -10,7 +10,7 @@ int WaitIdle() {
     return 0;
 }
 
-int WaitIdlePumpingEvents() {
+void PumpPendingEvents() {
     MARK_SOURCE();
     // Every pending event goes, not just one: a wait that dispatched one per
     // millisecond would fall behind a window that is being repainted.
@@ -19,6 +19,10 @@ int WaitIdlePumpingEvents() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+int WaitIdlePumpingEvents() {
+    PumpPendingEvents();
     Sleep(1);
     return 0;
 }

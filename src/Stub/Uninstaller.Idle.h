@@ -4,6 +4,9 @@
 // Called after every attempt of a wait; the result is ignored. Null is skipped.
 typedef int (*IdleCallback)();
 
+// Takes every pending window event without waiting and dispatches it.
+void PumpPendingEvents();
+
 // Sleeps 1 millisecond; returns 0.
 int WaitIdle();
 

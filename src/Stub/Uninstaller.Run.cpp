@@ -14,6 +14,7 @@
 #include "SharedStructuresInstUninst.h"
 #include "SharedTasks.h"
 #include "Uninstaller.Exit.h"
+#include "Uninstaller.Idle.h"
 #include "Uninstaller.ForUser.h"
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
@@ -49,11 +50,7 @@ void ProgressStep(ProgressRun& run) {
         SendMessageA(run.Bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
         run.Shown = position;
     }
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    PumpPendingEvents();
 }
 
 bool IsRoot(int64_t root, int64_t predefined) {
