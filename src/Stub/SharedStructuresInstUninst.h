@@ -50,22 +50,35 @@ inline uint32_t DeepestFirstKey(int32_t depth) {
     return ~(static_cast<uint32_t>(depth) ^ 0x80000000u);
 }
 
+// A position in a list with the depth of the element there, for orders
+// computed without moving the list's own elements.
+struct DepthIndex {
+    int32_t Depth;
+    uint32_t Index;
+};
+
+inline int32_t DepthOf(const DepthIndex& entry) { return entry.Depth; }
 template <class T>
-void RecordList<T>::StableSortDeepestFirst() {
+int32_t DepthOf(T* const& record) {
+    return record->Depth;
+}
+
+// Reorders `n` elements (record pointers or DepthIndex) by their depth,
+// deepest first, keeping the order of equals.
+template <class E>
+void StableSortDeepestFirst(E* items, size_t n) {
     // Counting sort by each byte of the key, lowest first: stable and linear
     // for any depths, where an insertion sort took seconds on a long list of
     // alternating depths. Bytes that every key shares are skipped, so depths
     // below 256 take one pass.
-    size_t n = items_.Count();
     if (n < 2) return;
-    T** items = &items_[0];
-    T** buffer = static_cast<T**>(MemAlloc(BaseHeap, MemArraySize(n, sizeof(T*))));
-    T** from = items;
-    T** to = buffer;
+    E* buffer = static_cast<E*>(MemAlloc(BaseHeap, MemArraySize(n, sizeof(E))));
+    E* from = items;
+    E* to = buffer;
     for (int shift = 0; shift < 32; shift += 8) {
         size_t counts[256] = {};
-        for (size_t i = 0; i < n; i++) counts[(DeepestFirstKey(from[i]->Depth) >> shift) & 0xFF]++;
-        if (counts[(DeepestFirstKey(from[0]->Depth) >> shift) & 0xFF] == n) continue;
+        for (size_t i = 0; i < n; i++) counts[(DeepestFirstKey(DepthOf(from[i])) >> shift) & 0xFF]++;
+        if (counts[(DeepestFirstKey(DepthOf(from[0])) >> shift) & 0xFF] == n) continue;
         size_t start = 0;
         for (size_t& count : counts) {
             size_t here = count;
@@ -73,13 +86,19 @@ void RecordList<T>::StableSortDeepestFirst() {
             start += here;
         }
         for (size_t i = 0; i < n; i++)
-            to[counts[(DeepestFirstKey(from[i]->Depth) >> shift) & 0xFF]++] = from[i];
-        T** swap = from;
+            to[counts[(DeepestFirstKey(DepthOf(from[i])) >> shift) & 0xFF]++] = from[i];
+        E* swap = from;
         from = to;
         to = swap;
     }
-    if (from != items) memcpy(items, from, n * sizeof(T*));
+    if (from != items) memcpy(static_cast<void*>(items), from, n * sizeof(E));
     MemFree(BaseHeap, buffer);
+}
+
+template <class T>
+void RecordList<T>::StableSortDeepestFirst() {
+    if (items_.Count() < 2) return;
+    ::StableSortDeepestFirst(&items_[0], items_.Count());
 }
 
 // Which record a Details reference points to, so that its owner can free it.

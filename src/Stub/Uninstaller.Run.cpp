@@ -15,12 +15,13 @@
 #include "SharedTasks.h"
 #include "Uninstaller.Exit.h"
 #include "Uninstaller.Idle.h"
+#include "Uninstaller.Plan.h"
 #include "Uninstaller.ForUser.h"
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.Layout.h"
-#include "Uninstaller.Run.Progress.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Tasks.Select.h"
 #include "Uninstaller.Tasks.h"
 #include "Uninstaller.Undo.h"
 
@@ -35,44 +36,70 @@ LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The bar and the run's progress through the first five phases.
-struct ProgressRun {
-    HWND Bar;
-    ProgressState State;
-    int Shown;
-};
-
-void ProgressStep(ProgressRun& run) {
-    int position = StepProgress(run.State);
+// Moves the bar to a step's position and serves the window.
+void ShowProgress(HWND bar, int position, int* shown) {
     // Only a changed position is sent: a bar of thousands of items would
     // otherwise repaint for every one of them.
-    if (run.Bar && position != run.Shown) {
-        SendMessageA(run.Bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-        run.Shown = position;
+    if (bar && position != *shown) {
+        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        *shown = position;
     }
     PumpPendingEvents();
 }
 
-bool IsRoot(int64_t root, int64_t predefined) {
-    return static_cast<uint32_t>(root) == static_cast<uint32_t>(predefined);
-}
-
+// The plan has already left out an empty path and a BaseKey of neither root.
 void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     MARK_SOURCE();
-    if (entry.KeyPath.IsEmpty()) return;
     const char* path = entry.KeyPath.c_str();
-    if (IsRoot(entry.Root, RootCurrentUser)) {
+    if (static_cast<uint32_t>(entry.Root) == static_cast<uint32_t>(RootCurrentUser)) {
         if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) return;
         if (entry.ForceRemove == 1)
             UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents);
         else
             UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
-    } else if (IsRoot(entry.Root, RootLocalMachine)) {
+    } else {
         if (!KeyExists(entry.Root, path)) return;
         if (entry.ForceRemove == 1)
             DeleteKeyWithSubkeys(entry.Root, path);
         else
             DeleteKey(entry.Root, path);
+    }
+}
+
+void RunPlanStep(const PlanStep& step) {
+    MARK_SOURCE();
+    switch (step.Operation) {
+    case PlanUndo:
+        UndoDoneTask(DoneTasksList[step.Index]);
+        break;
+    case PlanTask:
+        RunUninstallerTask(UninstallerTasksList[step.Index], PassBeforeRemoval);
+        break;
+    case PlanRegistryKey:
+        RemoveRegistryKey(RegistryKeysList[step.Index]);
+        break;
+    case PlanEnterExeFolder: {
+        String folder = FolderOfPath(GetExecutablePath().c_str());
+        if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
+        break;
+    }
+    case PlanFile: {
+        const char* path = CreatedFilesList[step.Index].c_str();
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path);
+        break;
+    }
+    case PlanFolder: {
+        const char* path = CreatedFoldersList[step.Index].Path.c_str();
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryA(path);
+        break;
+    }
+    case PlanProgramAfter:
+        RunUninstallerTask(UninstallerTasksList[step.Index], PassAfterRemoval);
+        break;
+    default:
+        break;
     }
 }
 
@@ -142,13 +169,14 @@ HWND CreateProgressWindow(HWND* bar) {
 
 void RemoveInstalledProgramsEntry() {
     MARK_SOURCE();
-    if (UninstallConfig.CreateAddRemoveEntry != 1) return;
+    EntryRemoval removal = InstalledEntryRemoval(UninstallConfig.CreateAddRemoveEntry,
+                                                 UninstallConfig.AddRemoveForAllUsers);
     const char* name = UninstallConfig.AddRemoveEntryName.c_str();
     const char* display = UninstallConfig.AddRemoveProgramName.c_str();
     const char* version = UninstallConfig.AddRemoveProgramVersion.c_str();
-    if (UninstallConfig.AddRemoveForAllUsers == 0)
+    if (removal == EntryOfUser)
         UserRemoveUninstallEntry(name, display, version, WaitIdle);
-    else if (UninstallConfig.AddRemoveForAllUsers == 1)
+    else if (removal == EntryOfMachine)
         RemoveUninstallEntry(name, display, version, 1);
 }
 
@@ -156,51 +184,14 @@ void RemoveInstalledProgramsEntry() {
 
 void RunUninstallPhases(void* progressBar) {
     MARK_SOURCE();
-    ProgressRun run = {static_cast<HWND>(progressBar), {}, 0};
-    run.State = StartProgress(ProgressTotal(DoneTasksList.Count(), UninstallerTasksList.Count(),
-                                            RegistryKeysList.Count(), CreatedFilesList.Count(),
-                                            CreatedFoldersList.Count()));
-    for (size_t i = 0; i < DoneTasksList.Count(); i++) {
-        UndoDoneTask(DoneTasksList[i]);
-        ProgressStep(run);
-    }
-    MARK_SOURCE();
-    for (size_t i = 0; i < UninstallerTasksList.Count(); i++) {
-        RunUninstallerTask(UninstallerTasksList[i], 0);
-        ProgressStep(run);
-    }
-    MARK_SOURCE();
-    RegistryKeysList.StableSortDeepestFirst();
-    for (size_t i = 0; i < RegistryKeysList.Count(); i++) {
-        RemoveRegistryKey(RegistryKeysList[i]);
-        ProgressStep(run);
-    }
-    // No folder of the product may stay open as the current directory.
-    MARK_SOURCE();
-    String executable = GetExecutablePath();
-    String folder = FolderOfPath(executable.c_str());
-    if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
-    for (size_t i = 0; i < CreatedFilesList.Count(); i++) {
-        MARK_SOURCE();
-        const char* path = CreatedFilesList[i].c_str();
-        if (!IsLeaveFile(path)) {
-            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path);
-        }
-        ProgressStep(run);
-    }
-    MARK_SOURCE();
-    CreatedFoldersList.StableSortDeepestFirst();
-    for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
-        MARK_SOURCE();
-        const char* path = CreatedFoldersList[i].Path.c_str();
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(path);
-        ProgressStep(run);
-    }
-    MARK_SOURCE();
-    for (size_t i = 0; i < UninstallerTasksList.Count(); i++) {
-        if (UninstallerTasksList[i].Type == 0) RunUninstallerTask(UninstallerTasksList[i], 1);
+    UninstallPlan plan;
+    BuildUninstallPlan(OSCode, &plan);
+    HWND bar = static_cast<HWND>(progressBar);
+    int shown = 0;
+    for (size_t i = 0; i < plan.Steps.Count(); i++) {
+        const PlanStep& step = plan.Steps[i];
+        if (step.Skip == PlanRuns) RunPlanStep(step);
+        if (step.Bar >= 0) ShowProgress(bar, step.Bar, &shown);
     }
     MARK_SOURCE();
     DoneTasksList.Clear();
