@@ -296,6 +296,26 @@ String IniDocument::ValueAt(long group, size_t index) const {
     return Decode(keys_[groups_[static_cast<size_t>(group)].FirstKey + index].Value);
 }
 
+String IniDocument::KeyNameAt(long group, size_t index) const {
+    if (index >= KeyCount(group)) return String();
+    Span name = keys_[groups_[static_cast<size_t>(group)].FirstKey + index].Name;
+    const char* start = names_.c_str() + name.Offset;
+    return utf8_ ? DecodeUtf8ToLatin1(start, name.Length) : String(start, name.Length);
+}
+
+bool IniDocument::ValueLosesCharacters(long group, size_t index) const {
+    if (!utf8_ || index >= KeyCount(group)) return false;
+    Span value = keys_[groups_[static_cast<size_t>(group)].FirstKey + index].Value;
+    const char* start = bytes_.c_str() + value.Offset;
+    String decoded = DecodeUtf8ToLatin1(start, value.Length);
+    // Every character that does not fit, and every broken sequence, becomes
+    // one more "?" than the file spelled.
+    size_t before = 0, after = 0;
+    for (size_t i = 0; i < value.Length; i++) before += start[i] == '?';
+    for (size_t i = 0; i < decoded.Length(); i++) after += decoded[i] == '?';
+    return after > before;
+}
+
 String DecodeUtf8ToLatin1(const char* bytes, size_t length) {
     String out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
@@ -400,27 +420,6 @@ void ReadRegistryValue(const IniDocument& doc, long g, TaskItem& item, const cha
     d->ValueName = doc.ReadText(g, "ValueName");
 }
 
-// Calls `readItem(group)` once per field of the list group's Items value,
-// in order; a field naming no group passes -1 (every read gives defaults).
-template <class ReadItem>
-void ForEachItem(const IniDocument& doc, long listGroup, ReadItem readItem) {
-    String items = doc.ReadText(listGroup, "Items");
-    if (items.IsEmpty()) return;
-    const char* p = items.c_str();
-    const char* end = p + items.Length();
-    for (;;) {
-        const char* comma = static_cast<const char*>(memchr(p, ',', static_cast<size_t>(end - p)));
-        const char* fieldEnd = comma ? comma : end;
-        String field(p, static_cast<size_t>(fieldEnd - p));
-        // A field with a NUL byte cannot name a group by its C text.
-        long group =
-            memchr(field.c_str(), '\0', field.Length()) ? -1 : doc.FindGroup(field.c_str());
-        readItem(group);
-        if (!comma) break;
-        p = comma + 1;
-    }
-}
-
 void ReadConfig(const IniDocument& doc) {
     long g = doc.FindGroup("UninstallerConfig");
     UninstallConfigRecord& c = UninstallConfig;
@@ -441,7 +440,7 @@ void ReadCloseItems(const IniDocument& doc) {
     long list = doc.FindGroup("CloseItemsUninstaller");
     UninstallConfig.UninstCheckForInstances =
         Low32(doc.ReadInteger(list, "UninstCheckForInstances"));
-    ForEachItem(doc, list, [&](long g) {
+    ForEachItem(doc, list, [&](const String&, long g) {
         CloseItem& item = CloseItemsList.AddNew();
         item.ID = Low32(doc.ReadInteger(g, "ID"));
         item.Type = Low32(doc.ReadInteger(g, "Type"));
@@ -461,7 +460,7 @@ void ReadCloseItems(const IniDocument& doc) {
 }
 
 void ReadDoneTasks(const IniDocument& doc) {
-    ForEachItem(doc, doc.FindGroup("DoneTasks"), [&](long g) {
+    ForEachItem(doc, doc.FindGroup("DoneTasks"), [&](const String&, long g) {
         TaskItem& item = DoneTasksList.AddNew();
         item.Type = Low32(doc.ReadInteger(g, "Type"));
         switch (item.Type) {
@@ -506,7 +505,7 @@ void ReadDoneTasks(const IniDocument& doc) {
 }
 
 void ReadUninstallerTasks(const IniDocument& doc) {
-    ForEachItem(doc, doc.FindGroup("UninstallerTasks"), [&](long g) {
+    ForEachItem(doc, doc.FindGroup("UninstallerTasks"), [&](const String&, long g) {
         TaskItem& item = UninstallerTasksList.AddNew();
         item.Type = Low32(doc.ReadInteger(g, "Type"));
         for (int f = 0; f < TaskOSFlagCount; f++)

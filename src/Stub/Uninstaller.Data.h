@@ -43,6 +43,13 @@ public:
     size_t KeyCount(long group) const;
     String ValueAt(long group, size_t index) const;
 
+    // The name of the key line at `index` of `group`, lower-cased as the
+    // index holds it; empty past the end.
+    String KeyNameAt(long group, size_t index) const;
+    // True in a UTF-8 document when reading the value at `index` of `group`
+    // turns a character past U+00FF, or broken UTF-8, into "?".
+    bool ValueLosesCharacters(long group, size_t index) const;
+
     // Groups as they stand in the file, the part before the first header
     // included.
     size_t GroupCount() const { return groups_.Count(); }
@@ -100,6 +107,29 @@ private:
     uint64_t seed_ = 0;  // HashSeed when parsed
     mutable size_t probeSteps_ = 0;
 };
+
+// Calls `visit(field, group)` once per field of the list group's Items
+// value, in order: each field as it stands between the commas, and the group
+// it names, or -1 for none (every read then gives defaults). Each field
+// becomes one list element.
+template <class Visit>
+void ForEachItem(const IniDocument& doc, long listGroup, Visit visit) {
+    String items = doc.ReadText(listGroup, "Items");
+    if (items.IsEmpty()) return;
+    const char* p = items.c_str();
+    const char* end = p + items.Length();
+    for (;;) {
+        const char* comma = static_cast<const char*>(memchr(p, ',', static_cast<size_t>(end - p)));
+        const char* fieldEnd = comma ? comma : end;
+        String field(p, static_cast<size_t>(fieldEnd - p));
+        // A field with a NUL byte cannot name a group by its C text.
+        long group =
+            memchr(field.c_str(), '\0', field.Length()) ? -1 : doc.FindGroup(field.c_str());
+        visit(field, group);
+        if (!comma) break;
+        p = comma + 1;
+    }
+}
 
 // Single-byte text from UTF-8: each character up to U+00FF becomes its byte,
 // any other character, and every byte of an invalid or truncated sequence,
