@@ -17,6 +17,14 @@ add_library(uninstaller_pure STATIC ${PURE_SOURCES} $<TARGET_OBJECTS:shared_pure
 target_include_directories(uninstaller_pure PUBLIC src src/Stub)
 target_compile_options(uninstaller_pure PRIVATE ${WARNINGS})
 
+add_library(kwu_core STATIC ${KWU_SOURCES})
+target_include_directories(kwu_core PUBLIC tools/kwu)
+target_compile_options(kwu_core PRIVATE ${WARNINGS})
+target_link_libraries(kwu_core PUBLIC uninstaller_pure)
+add_executable(kwu tools/kwu/main.cpp)
+target_compile_options(kwu PRIVATE ${WARNINGS})
+target_link_libraries(kwu PRIVATE kwu_core)
+
 find_package(GTest REQUIRED)
 add_subdirectory(tests/host)
 
