@@ -43,6 +43,14 @@ target_link_libraries(uninstall_limited PRIVATE uninstaller_core)
 target_link_options(uninstall_limited PRIVATE -static -s -Wl,--gc-sections
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
 
+# The vendor tool as a console program, from the native tool's sources over
+# the pure modules (on the C heap): nothing of it reaches uninstall.exe.
+add_executable(kwu ${KWU_SOURCES} tools/kwu/main.cpp ${SHARED_PURE_SOURCES} ${PURE_SOURCES}
+    src/HostMemory.cpp)
+target_include_directories(kwu PRIVATE src src/Stub tools/kwu)
+target_compile_options(kwu PRIVATE ${WARNINGS} -Os)
+target_link_options(kwu PRIVATE -static -s)
+
 option(KW_WINDOWS_TESTS "Build the Windows tests" ON)
 if(KW_WINDOWS_TESTS)
     add_subdirectory(tests/win)

@@ -34,6 +34,13 @@ struct ShellCall {
     long long Show = -1;
 };
 
+// One call of the relay trace: the function as Wine names it, lower-cased
+// ("kernel32.deletefilea"), and its arguments (strings, or hex values).
+struct TracedCall {
+    std::string Function;
+    std::vector<std::string> Arguments;
+};
+
 // A rectangle by its top-left corner and size, in pixels.
 struct SeenRect {
     int X = 0;
@@ -79,6 +86,10 @@ struct RunOutcome {
     SeenWindow Progress;                   // the first product window that was not a message box
     std::vector<StartedProcess> Started;   // CreateProcessA calls of the run, in order
     std::vector<ShellCall> ShellExecuted;  // ShellExecuteA calls of the run, in order
+    // Every traced call of every process of the run, in the order of the
+    // trace: the message boxes and starts above, and the files, folders,
+    // registry and INI entries that the run removed (the prefix's RelayInclude).
+    std::vector<TracedCall> Traced;
     std::vector<DWORD> ExitCodes;          // of every process of the run that was seen
     bool TimedOut = false;
     bool Wow64 = false;            // the first process ran as 32-bit under WoW64

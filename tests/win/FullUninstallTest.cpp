@@ -9,7 +9,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "E2EHarness.h"
@@ -445,6 +448,183 @@ TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt
     EXPECT_EQ(passes, (std::vector<std::string>{Quoted(Recorder) + " pass0\twatched=1",
                                                 Quoted(Recorder) + " pass1\twatched=0"}))
         << ReadFileBytes(RecorderLog);
+}
+
+// What the vendor tool prints, run as a console program: its exit code and
+// its output.
+std::pair<DWORD, std::string> Kwu(const std::string& arguments) {
+    std::string outPath = Tools + "\\kwu.out";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return {~0u, ""};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    std::string line = Quoted(HarnessFolder() + "kwu.exe") + " " + arguments;
+    std::vector<char> writable(line.begin(), line.end());
+    writable.push_back('\0');
+    DWORD code = ~0u;
+    if (CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    // Lines end in CR LF, whatever the runtime's mode of the handle.
+    std::string text, raw = ReadFileBytes(outPath);
+    for (char c : raw) {
+        if (c == '\r') continue;
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return {code, text};
+}
+
+// A null pointer as the trace shows it.
+bool IsNull(const std::string& value) {
+    return !value.empty() && value.find_first_not_of('0') == std::string::npos;
+}
+
+bool Under(const std::string& path, const std::string& folder) {
+    return _strnicmp(path.c_str(), folder.c_str(), folder.size()) == 0;
+}
+
+bool OfTheProduct(const std::string& path) {
+    return Under(path, Product) || Under(path, Shared) || Under(path, Tools);
+}
+
+std::string After(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : "";
+}
+
+// The system calls that the printed plan's operations make, in its order,
+// each as "call argument...". Registry keys and values are named by their
+// last name, as the trace shows them under an opened parent.
+std::vector<std::string> CallsOfThePlan(const std::string& plan, std::set<std::string>* names) {
+    std::vector<std::string> calls;
+    for (const std::string& line : Lines(plan)) {
+        // "NNNN BBB%  what": a step; other lines are headings and the end.
+        if (line.size() < 12 || !isdigit(static_cast<unsigned char>(line[3]))) continue;
+        std::string what = line.substr(11);
+        if (what.find("; skipped") != std::string::npos || what.find("; kept") != std::string::npos)
+            continue;
+        what = what.substr(0, what.find("; as the user"));
+        if (what[0] == '[') what = what.substr(what.find("] ") + 2);
+        std::string rest;
+        if (!(rest = After(what, "delete value ")).empty()) {
+            std::string name = rest.substr(rest.rfind('[') + 1);
+            name.pop_back();
+            names->insert(name);
+            calls.push_back("RegDeleteValueA " + name);
+        } else if (!(rest = After(what, "remove environment variable ")).empty()) {
+            names->insert(rest);
+            calls.push_back("RegDeleteValueA " + rest);
+        } else if (!(rest = After(what, "unregister ")).empty()) {
+            calls.push_back("unregister " + rest.substr(0, rest.find(" (regsvr32")));
+        } else if (!(rest = After(what, "run " + Recorder + " ")).empty()) {
+            calls.push_back("start " + rest.substr(0, rest.find(" (")));
+        } else if (!(rest = After(what, "copy ")).empty()) {
+            calls.push_back("CopyFileA " + rest.replace(rest.find(" to "), 4, " "));
+        } else if (!(rest = After(what, "delete file ")).empty() ||
+                   !(rest = After(what, "delete C:")).empty()) {
+            calls.push_back("DeleteFileA " + (what.rfind("delete C:", 0) == 0 ? "C:" + rest : rest));
+        } else if (!(rest = After(what, "remove C:")).empty()) {
+            calls.push_back("RemoveDirectoryA C:" + rest);
+        } else if (!(rest = After(what, "remove INI group [")).empty()) {
+            size_t close = rest.find("] from ");
+            calls.push_back("ini " + rest.substr(0, close) + " - " + rest.substr(close + 7));
+        } else if (!(rest = After(what, "remove INI value [")).empty()) {
+            size_t close = rest.find("] ");
+            size_t from = rest.find(" from ");
+            calls.push_back("ini " + rest.substr(0, close) + " " +
+                            rest.substr(close + 2, from - close - 2) + " " + rest.substr(from + 6));
+        } else if (!(rest = After(what, "delete key ")).empty()) {
+            rest = rest.substr(0, rest.find(rest.find(" with its subkeys") != std::string::npos
+                                                ? " with its subkeys"
+                                                : " (not when"));
+            std::string name = rest.substr(rest.rfind('\\') + 1);
+            names->insert(name);
+            calls.push_back("RegDeleteKeyA " + name);
+        } else if (what.find(" in the browser") != std::string::npos) {
+            calls.push_back("browser");
+        }
+    }
+    return calls;
+}
+
+// The same calls as the run made them, from the relay trace.
+std::vector<std::string> CallsOfTheRun(const RunOutcome& run, const std::set<std::string>& names) {
+    std::vector<std::string> calls;
+    for (const TracedCall& c : run.Traced) {
+        const std::vector<std::string>& a = c.Arguments;
+        if (c.Function == "kernel32.deletefilea" && a.size() >= 1 && OfTheProduct(a[0])) {
+            calls.push_back("DeleteFileA " + a[0]);
+        } else if (c.Function == "kernel32.removedirectorya" && a.size() >= 1 && OfTheProduct(a[0])) {
+            calls.push_back("RemoveDirectoryA " + a[0]);
+        } else if (c.Function == "kernel32.copyfilea" && a.size() >= 2 && OfTheProduct(a[1])) {
+            calls.push_back("CopyFileA " + a[0] + " " + a[1]);
+        } else if (c.Function == "kernel32.writeprivateprofilestringa" && a.size() >= 4 &&
+                   IsNull(a[2]) && OfTheProduct(a[3])) {
+            calls.push_back("ini " + a[0] + " " + (IsNull(a[1]) ? "-" : a[1]) + " " + a[3]);
+        } else if (c.Function == "advapi32.regdeletekeya" && a.size() >= 2 &&
+                   names.count(a[1].substr(a[1].rfind('\\') + 1))) {
+            // A tree's top key goes by its whole path from the root.
+            calls.push_back("RegDeleteKeyA " + a[1].substr(a[1].rfind('\\') + 1));
+        } else if (c.Function == "advapi32.regdeletevaluea" && a.size() >= 2 && names.count(a[1])) {
+            calls.push_back("RegDeleteValueA " + a[1]);
+        } else if (c.Function == "kernel32.createprocessa" && a.size() >= 2) {
+            const std::string& line = a[1];
+            size_t unregister = line.find("regsvr32.exe\" /u /s \"");
+            std::string program = After(line, Quoted(Recorder) + " ");
+            if (unregister != std::string::npos) {
+                std::string dll = line.substr(unregister + 21);
+                calls.push_back("unregister " + dll.substr(0, dll.find('"')));
+            } else if (program.rfind("http", 0) == 0) {
+                calls.push_back("browser");
+            } else if (!program.empty()) {
+                calls.push_back("start " + program);
+            }
+        } else if (c.Function == "shell32.shellexecutea" && a.size() >= 3 &&
+                   (a[2].find("http") != std::string::npos ||
+                    (a.size() >= 4 && a[3].find("http") != std::string::npos))) {
+            calls.push_back("browser");
+        }
+    }
+    return calls;
+}
+
+TEST_F(FullUninstall, TheRunMakesTheCallsOfThePlanThatKwuPrintsInItsOrder) {
+    LayOutFiles(FullDataFile(0));
+    LayOutSystem();
+    std::pair<DWORD, std::string> plan = Kwu("plan " + Quoted(Product + "\\uninstall.dat"));
+    ASSERT_EQ(plan.first, 0u) << plan.second;
+    std::set<std::string> names;
+    std::vector<std::string> planned = CallsOfThePlan(plan.second, &names);
+    // Every kind of operation is in it: the test compares something.
+    ASSERT_GE(planned.size(), 25u) << plan.second;
+
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    std::vector<std::string> made = CallsOfTheRun(run, names);
+    EXPECT_EQ(made, planned) << plan.second;
+    // The bar took the plan's values, in order (the window is read from
+    // outside, so a quick step can be missed).
+    std::vector<int> bars;
+    for (const std::string& line : Lines(plan.second))
+        if (line.size() > 9 && line[8] == '%') bars.push_back(atoi(line.substr(5, 3).c_str()));
+    size_t next = 0;
+    for (int seen : run.Progress.BarPositions) {
+        if (seen == 0) continue;
+        while (next < bars.size() && bars[next] != seen) next++;
+        EXPECT_LT(next, bars.size()) << seen << " is not a value of the plan, or out of its order";
+    }
 }
 
 TEST_F(FullUninstall, AMachineWideEntryIsRemovedAndTheUsersOwnIsLeft) {
