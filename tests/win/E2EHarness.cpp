@@ -433,6 +433,42 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+DWORD RunConsoleProgram(const std::string& commandLine, std::string* output) {
+    output->clear();
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof(temp), temp);
+    std::string outPath = std::string(temp) + "kw_console_output.txt";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return ~0u;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    DWORD code = ~0u;
+    if (CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    // CR LF whatever mode the program's runtime gave the handle.
+    for (char c : ReadFileBytes(outPath)) {
+        if (c == '\r') continue;
+        if (c == '\n') *output += '\r';
+        *output += c;
+    }
+    DeleteFileA(outPath.c_str());
+    return code;
+}
+
 void PlaceUninstaller(const std::string& exePath, unsigned trailer) {
     std::string bytes = ReadFileBytes(UninstallerUnderTest());
     for (int i = 0; i < 4; i++) bytes += static_cast<char>((trailer >> (8 * i)) & 0xFF);

@@ -108,6 +108,11 @@ using Observer = std::function<void(HWND window, const SeenWindow* progress, con
 // build puts the helper programs there.
 std::string HarnessFolder();
 
+// Runs a console program to its end (at most a minute) with its standard
+// output and error in `output`, lines ending in CR LF; returns its exit code,
+// ~0u when it could not be started.
+DWORD RunConsoleProgram(const std::string& commandLine, std::string* output);
+
 // The uninstaller under test: KW_UNINSTALL_EXE, or uninstall.exe beside the harness.
 std::string UninstallerUnderTest();
 

@@ -453,37 +453,9 @@ TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt
 // What the vendor tool prints, run as a console program: its exit code and
 // its output.
 std::pair<DWORD, std::string> Kwu(const std::string& arguments) {
-    std::string outPath = Tools + "\\kwu.out";
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return {~0u, ""};
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    PROCESS_INFORMATION process = {};
-    std::string line = Quoted(HarnessFolder() + "kwu.exe") + " " + arguments;
-    std::vector<char> writable(line.begin(), line.end());
-    writable.push_back('\0');
-    DWORD code = ~0u;
-    if (CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    // Lines end in CR LF, whatever the runtime's mode of the handle.
-    std::string text, raw = ReadFileBytes(outPath);
-    for (char c : raw) {
-        if (c == '\r') continue;
-        if (c == '\n') text += '\r';
-        text += c;
-    }
-    return {code, text};
+    std::string output;
+    DWORD code = RunConsoleProgram(Quoted(HarnessFolder() + "kwu.exe") + " " + arguments, &output);
+    return {code, output};
 }
 
 // A null pointer as the trace shows it.
