@@ -111,6 +111,11 @@ std::string SkipText(const PlanStep& step, int osCode) {
     }
 }
 
+std::string EntryText(const UninstallConfigRecord& c) {
+    return Text(c.AddRemoveEntryName) + " when it shows \"" + Text(c.AddRemoveProgramName) +
+           "\" \"" + Text(c.AddRemoveProgramVersion) + "\"";
+}
+
 // Each list element's group, as Items names it.
 std::vector<std::string> ItemGroups(const IniDocument& doc, const char* list) {
     std::vector<std::string> groups;
@@ -196,14 +201,11 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
     const UninstallConfigRecord& c = UninstallConfig;
     switch (InstalledEntryRemoval(c.CreateAddRemoveEntry, c.AddRemoveForAllUsers)) {
     case EntryOfUser:
-        lines.push_back("  remove installed-programs entry " + Text(c.AddRemoveEntryName) +
-                        " of the user when it shows " + Text(c.AddRemoveProgramName) + " " +
-                        Text(c.AddRemoveProgramVersion) + "; as the user in a split run");
+        lines.push_back("  remove the user's installed-programs entry " + EntryText(c) +
+                        "; as the user in a split run");
         break;
     case EntryOfMachine:
-        lines.push_back("  remove installed-programs entry " + Text(c.AddRemoveEntryName) +
-                        " of the machine when it shows " + Text(c.AddRemoveProgramName) + " " +
-                        Text(c.AddRemoveProgramVersion));
+        lines.push_back("  remove the machine's installed-programs entry " + EntryText(c));
         break;
     default:
         lines.push_back("  no installed-programs entry removed");
