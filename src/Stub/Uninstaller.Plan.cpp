@@ -41,8 +41,7 @@ template <class Depths>
 void DeepestFirstOrder(size_t count, Depths depthAt, List<DepthIndex>* order) {
     order->Clear();
     order->Reserve(count);
-    for (size_t i = 0; i < count; i++)
-        order->Add(DepthIndex{depthAt(i), static_cast<uint32_t>(i)});
+    for (size_t i = 0; i < count; i++) order->Add(DepthIndex{depthAt(i), static_cast<uint32_t>(i)});
     if (count > 1) StableSortDeepestFirst(&(*order)[0], count);
 }
 
@@ -51,9 +50,9 @@ void DeepestFirstOrder(size_t count, Depths depthAt, List<DepthIndex>* order) {
 void BuildUninstallPlan(int osCode, UninstallPlan* plan) {
     MARK_SOURCE();
     plan->Steps.Clear();
-    plan->Total = ProgressTotal(DoneTasksList.Count(), UninstallerTasksList.Count(),
-                                RegistryKeysList.Count(), CreatedFilesList.Count(),
-                                CreatedFoldersList.Count());
+    plan->Total =
+        ProgressTotal(DoneTasksList.Count(), UninstallerTasksList.Count(), RegistryKeysList.Count(),
+                      CreatedFilesList.Count(), CreatedFoldersList.Count());
     plan->Steps.Reserve(static_cast<size_t>(plan->Total) + 1 + UninstallerTasksList.Count());
     Builder b = {plan, StartProgress(plan->Total)};
 
@@ -75,7 +74,8 @@ void BuildUninstallPlan(int osCode, UninstallPlan* plan) {
     b.Add(PlanEnterExeFolder, PlanRuns, 0, false);
     MARK_SOURCE();
     for (size_t i = 0; i < CreatedFilesList.Count(); i++)
-        b.Add(PlanFile, IsLeaveFile(CreatedFilesList[i].c_str()) ? SkipLeftFile : PlanRuns, i, true);
+        b.Add(PlanFile, IsLeaveFile(CreatedFilesList[i].c_str()) ? SkipLeftFile : PlanRuns, i,
+              true);
 
     DeepestFirstOrder(
         CreatedFoldersList.Count(), [](size_t i) { return CreatedFoldersList[i].Depth; }, &order);
@@ -95,25 +95,25 @@ void BuildUninstallPlan(int osCode, UninstallPlan* plan) {
 
 bool PlanStepIsForUser(const PlanStep& step) {
     switch (step.Operation) {
-    case PlanUndo: {
-        const TaskItem& task = DoneTasksList[step.Index];
-        if (const auto* d = DetailsOf<RegistryValueDetails>(task)) return d->BaseKey == 0;
-        if (const auto* d = DetailsOf<FileAssociationDetails>(task)) return d->ForAll == 0;
-        return false;
-    }
-    case PlanTask:
-    case PlanProgramAfter: {
-        const TaskItem& task = UninstallerTasksList[step.Index];
-        if (const auto* d = DetailsOf<RunProgramDetails>(task)) return d->RunForUser == 1;
-        if (const auto* d = DetailsOf<RegistryValueDetails>(task)) return d->BaseKey == 0;
-        if (const auto* d = DetailsOf<BrowserDetails>(task)) return d->RunForUser == 1;
-        return false;
-    }
-    case PlanRegistryKey:
-        return static_cast<uint32_t>(RegistryKeysList[step.Index].Root) ==
-               static_cast<uint32_t>(RootCurrentUser);
-    default:
-        return false;
+        case PlanUndo: {
+            const TaskItem& task = DoneTasksList[step.Index];
+            if (const auto* d = DetailsOf<RegistryValueDetails>(task)) return d->BaseKey == 0;
+            if (const auto* d = DetailsOf<FileAssociationDetails>(task)) return d->ForAll == 0;
+            return false;
+        }
+        case PlanTask:
+        case PlanProgramAfter: {
+            const TaskItem& task = UninstallerTasksList[step.Index];
+            if (const auto* d = DetailsOf<RunProgramDetails>(task)) return d->RunForUser == 1;
+            if (const auto* d = DetailsOf<RegistryValueDetails>(task)) return d->BaseKey == 0;
+            if (const auto* d = DetailsOf<BrowserDetails>(task)) return d->RunForUser == 1;
+            return false;
+        }
+        case PlanRegistryKey:
+            return static_cast<uint32_t>(RegistryKeysList[step.Index].Root) ==
+                   static_cast<uint32_t>(RootCurrentUser);
+        default:
+            return false;
     }
 }
 

@@ -53,9 +53,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string TempPath(const char* name) {
-    return std::string(testing::TempDir()) + "kwu_" + name;
-}
+std::string TempPath(const char* name) { return std::string(testing::TempDir()) + "kwu_" + name; }
 
 const std::string Fixture = std::string(KW_FIXTURE_DIR) + "/product_utf8.dat";
 
@@ -122,14 +120,16 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
         {"second config group", CleanProduct("[UninstallerConfig]\nRebootRequired=2\n"),
          ""},  // the uninstaller reads the first group of a name only
         {"force remove",
-         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=S\\P\nForceRemove=$10\n"),
+         CleanProduct(
+             "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=S\\P\nForceRemove=$10\n"),
          "[A] ForceRemove: 16 is neither 0 nor 1: only exactly 1 switches it on"},
         {"no flag", CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\nFilePath=C:\\x\n"),
          "[A]: no OS flag is set (Win95 to WinServer2012): the task never runs"},
         {"execution time",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\p.exe\nExecutionTime=2\n"),
-         "[A] ExecutionTime: 2 is neither 0 (first pass) nor 1 (second pass): the program never runs"},
+         "[A] ExecutionTime: 2 is neither 0 (first pass) nor 1 (second pass): the program never "
+         "runs"},
         {"run mode",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\p.exe\nRunMode=2\n"),
@@ -146,7 +146,8 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=4\nVariableName= path \n"),
          "[A] VariableName: path is Windows's own variable: it is never removed"},
         {"shared key",
-         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=Software\\Classes\\\n"),
+         CleanProduct(
+             "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=Software\\Classes\\\n"),
          "[A] Key: Software\\Classes\\ is shared by the system and other products: it is never "
          "deleted"},
         {"system folder",
@@ -181,7 +182,8 @@ TEST(KwuCheck, JsonCarriesTheSameFindingsInUtf8) {
                          "\"message\": \"group \\\"Caf\xC3\xA9\\\" is missing: its item is built "
                          "from defaults\"}\n]}\n");
     WriteAll(path, CleanProduct(""));
-    EXPECT_EQ(Kwu({"check", "--json", path}).Out, "{\"file\": \"" + path + "\", \"findings\": []}\n");
+    EXPECT_EQ(Kwu({"check", "--json", path}).Out,
+              "{\"file\": \"" + path + "\", \"findings\": []}\n");
 }
 
 TEST(KwuCommandLine, FollowsTheConventionsOfCommandLinePrograms) {
@@ -217,7 +219,8 @@ TEST(KwuPlan, RealisticFixtureMatchesTheRecordedPlan) {
     std::vector<std::string> lines = Lines(r.Out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], Fixture + " on Win7: 23 items move the bar");
-    std::vector<std::string> recorded = Lines(ReadAll(std::string(KW_FIXTURE_DIR) + "/product_utf8.plan"));
+    std::vector<std::string> recorded =
+        Lines(ReadAll(std::string(KW_FIXTURE_DIR) + "/product_utf8.plan"));
     ASSERT_FALSE(recorded.empty());
     lines.erase(lines.begin());
     recorded.erase(recorded.begin());
@@ -228,8 +231,9 @@ TEST(KwuPlan, RealisticFixtureMatchesTheRecordedPlan) {
 
 TEST(KwuPlan, TheOSCodeChoosesTheFlagAndTheDefaultIsWindows8) {
     Result xp = Kwu({"plan", Fixture, "--os", "WinXP"});
-    EXPECT_NE(xp.Out.find("[U2] delete value HKCU\\Software\\Cafe [LastRun]; as the user in a split run"),
-              std::string::npos)
+    EXPECT_NE(
+        xp.Out.find("[U2] delete value HKCU\\Software\\Cafe [LastRun]; as the user in a split run"),
+        std::string::npos)
         << xp.Out;
     EXPECT_NE(xp.Out.find("[U3] copy C:\\a.txt to C:\\b.txt; skipped: WinXP=0"), std::string::npos)
         << xp.Out;
@@ -254,12 +258,12 @@ std::string MinimalExe() {
     b[1] = 'Z';
     put32(0x3C, 0x80);
     put32(0x80, 0x00004550);
-    put16(0x84, 0x14C);      // i386
-    put16(0x86, 1);          // one section
-    put16(0x94, 224);        // optional header size
-    put16(0x98, 0x10B);      // PE32
-    put32(0x98 + 60, 0x200); // SizeOfHeaders
-    put32(0x98 + 92, 16);    // data directories
+    put16(0x84, 0x14C);       // i386
+    put16(0x86, 1);           // one section
+    put16(0x94, 224);         // optional header size
+    put16(0x98, 0x10B);       // PE32
+    put32(0x98 + 60, 0x200);  // SizeOfHeaders
+    put32(0x98 + 92, 16);     // data directories
     size_t section = 0x98 + 224;
     memcpy(&b[section], ".text", 5);
     put32(section + 16, 0x200);

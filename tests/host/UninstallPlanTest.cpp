@@ -52,11 +52,10 @@ TEST(UninstallPlan, RealisticProductInTheEnginesOrderByOSCode) {
     // U6, U7 only Win7; U1 (a key task) and U4, U8 none. U1's key is deeper
     // than D0's, the second folder deeper than the first.
     std::vector<std::string> win7 = {
-        "undo 0:4",    "undo 1:9",   "undo 2:13",  "undo 3:17",     "undo 4:22",
-        "undo 5:26",   "undo 6:30",  "undo 7:35",  "task 0:39",     "task 1/os:43",
-        "task 2/os:48", "task 3:52", "task 4/os:57", "task 5:61",    "task 6:65",
-        "task 7:70",   "task 8/os:74", "key 1:78", "key 0:83",      "cd",
-        "file 0:87",   "file 1:91",  "folder 1:96", "folder 0:100",
+        "undo 0:4",     "undo 1:9",  "undo 2:13", "undo 3:17",    "undo 4:22",    "undo 5:26",
+        "undo 6:30",    "undo 7:35", "task 0:39", "task 1/os:43", "task 2/os:48", "task 3:52",
+        "task 4/os:57", "task 5:61", "task 6:65", "task 7:70",    "task 8/os:74", "key 1:78",
+        "key 0:83",     "cd",        "file 0:87", "file 1:91",    "folder 1:96",  "folder 0:100",
     };
     EXPECT_EQ(PlanOf(Fixture("product_utf8.dat"), Win7), win7);
     std::vector<std::string> xp = win7;
@@ -73,8 +72,8 @@ const char* const AllFlags =
     "WinServer2008=1\nWin7=1\nWin8=1\nWinServer2012=1\n";
 
 std::string Program(const char* name, int executionTime, const char* flags = AllFlags) {
-    return std::string("[") + name + "]\nType=0\n" + flags + "ProgramPath=C:\\p.exe\nExecutionTime=" +
-           std::to_string(executionTime) + "\n";
+    return std::string("[") + name + "]\nType=0\n" + flags +
+           "ProgramPath=C:\\p.exe\nExecutionTime=" + std::to_string(executionTime) + "\n";
 }
 
 TEST(UninstallPlan, ProgramsRunInThePassOfTheirExecutionTimeOnly) {
@@ -97,11 +96,10 @@ TEST(UninstallPlan, KeysAndFoldersGoDeepestFirstEqualsInListOrder) {
         "[C]\nType=0\nBaseKey=1\nKeyPath=Software\\V\\Two\n"
         "[D]\nType=0\nBaseKey=0\nKeyPath=Software\\V\\Two\\Deep\n"
         "[CreatedFolders]\n1=C:\\App\n2=C:\\App\\Data\\\n3=C:\\App\\Logs\n4=C:\\Other\n";
-    EXPECT_EQ(PlanOf(data, Win7),
-              (std::vector<std::string>{"undo 0:8", "undo 1:17", "undo 2:25", "undo 3:33",
-                                        "key 3:42", "key 1:50", "key 2:58", "key 0:67", "cd",
-                                        "folder 1:75", "folder 2:83", "folder 0:92",
-                                        "folder 3:100"}));
+    EXPECT_EQ(PlanOf(data, Win7), (std::vector<std::string>{
+                                      "undo 0:8", "undo 1:17", "undo 2:25", "undo 3:33", "key 3:42",
+                                      "key 1:50", "key 2:58", "key 0:67", "cd", "folder 1:75",
+                                      "folder 2:83", "folder 0:92", "folder 3:100"}));
 }
 
 TEST(UninstallPlan, KeysWithoutPathOrRootAndLeftFilesOnlyMoveTheBar) {
@@ -128,9 +126,15 @@ TEST(UninstallPlan, PerUserWorkIsTheUsersHiveAssociationsAndRunForUser) {
         "[AA]\nType=2\nProgramKey=P\nExtension=.e\nForAll=2\n"
         "[Dll]\nType=3\nDLLPath=C:\\x.dll\n[Key]\nType=0\nBaseKey=0\nKeyPath=K\n"
         "[UninstallerTasks]\nItems=Mine,Theirs,Page,MachineKey\n"
-        "[Mine]\nType=0\n" + std::string(AllFlags) + "ProgramPath=p\nRunForUser=1\nExecutionTime=1\n"
-        "[Theirs]\nType=0\n" + AllFlags + "ProgramPath=p\nRunForUser=2\n"
-        "[Page]\nType=7\n" + AllFlags + "Address=x\nRunForUser=1\n"
+        "[Mine]\nType=0\n" +
+        std::string(AllFlags) +
+        "ProgramPath=p\nRunForUser=1\nExecutionTime=1\n"
+        "[Theirs]\nType=0\n" +
+        AllFlags +
+        "ProgramPath=p\nRunForUser=2\n"
+        "[Page]\nType=7\n" +
+        AllFlags +
+        "Address=x\nRunForUser=1\n"
         "[MachineKey]\nType=1\nBaseKey=1\nKey=K\n";
     Parse(data);
     UninstallPlan plan;
@@ -151,7 +155,8 @@ TEST(UninstallPlan, InstalledEntryByItsTwoSwitches) {
         {0, 1, EntryKept},   {2, 0, EntryKept},      {-1, 1, EntryKept},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InstalledEntryRemoval(c.Create, c.ForAll), c.Removal) << c.Create << " " << c.ForAll;
+        EXPECT_EQ(InstalledEntryRemoval(c.Create, c.ForAll), c.Removal)
+            << c.Create << " " << c.ForAll;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST_F(KwuTool, StampsTheBuiltUninstallerAsItsTrailerIsRead) {
     DWORD code = 0;
     EXPECT_EQ(Kwu("stamp " + Quoted(exe), &code), exe + ": no run-mode trailer\r\n");
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(Kwu("stamp " + Quoted(exe) + " 1", &code), exe + ": run-mode trailer 1 (appended)\r\n");
+    EXPECT_EQ(Kwu("stamp " + Quoted(exe) + " 1", &code),
+              exe + ": run-mode trailer 1 (appended)\r\n");
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(Kwu("stamp " + Quoted(exe) + " 0", &code), exe + ": run-mode trailer 0 (was 1)\r\n");
     // The same bytes as the harness's own placing of a trailer 0.

@@ -49,27 +49,31 @@ struct Checker {
 
     void Switch(const std::string& group, const char* key, int32_t value) {
         if (value == 0 || value == 1) return;
-        Add(group, key, std::to_string(value) + " is neither 0 nor 1: only exactly 1 switches it on");
+        Add(group, key,
+            std::to_string(value) + " is neither 0 nor 1: only exactly 1 switches it on");
     }
 
     void PathLength(const std::string& group, const char* key, const String& path) {
         if (path.Length() <= LongestPath) return;
-        Add(group, key, std::to_string(path.Length()) + " characters, more than " +
-                            std::to_string(LongestPath) + ": the system refuses the path");
+        Add(group, key,
+            std::to_string(path.Length()) + " characters, more than " +
+                std::to_string(LongestPath) + ": the system refuses the path");
     }
 
     void BaseKey(const std::string& group, long g) {
         int64_t baseKey = Doc.ReadInteger(g, "BaseKey");
         if (baseKey == 0 || baseKey == 1) return;
-        Add(group, "BaseKey", std::to_string(baseKey) +
-                                  " is neither 0 (current user) nor 1 (local machine): the item "
-                                  "does nothing");
+        Add(group, "BaseKey",
+            std::to_string(baseKey) +
+                " is neither 0 (current user) nor 1 (local machine): the item "
+                "does nothing");
     }
 
     void SharedKey(const std::string& group, const char* key, const String& path) {
         if (path.IsEmpty() || !IsSharedRegistryKey(path.c_str())) return;
-        Add(group, key, std::string(path.c_str()) +
-                            " is shared by the system and other products: it is never deleted");
+        Add(group, key,
+            std::string(path.c_str()) +
+                " is shared by the system and other products: it is never deleted");
     }
 
     // Every value of the group that the code page cannot hold.
@@ -82,8 +86,9 @@ struct Checker {
     }
 
     void UnknownType(const std::string& group, int32_t type, int highest) {
-        Add(group, "Type", std::to_string(type) + " is not a Type (0 to " +
-                               std::to_string(highest) + "): the item does nothing");
+        Add(group, "Type",
+            std::to_string(type) + " is not a Type (0 to " + std::to_string(highest) +
+                "): the item does nothing");
     }
 
     // The Items of a list group: fields naming no group, and each field's item.
@@ -97,7 +102,8 @@ struct Checker {
             if (field.IsEmpty()) {
                 Add(listName, "Items", "an empty field reads the lines before the first group");
             } else if (g < 0) {
-                Add(listName, "Items", "group \"" + group + "\" is missing: its item is built from defaults");
+                Add(listName, "Items",
+                    "group \"" + group + "\" is missing: its item is built from defaults");
             }
             // A missing group is its item's one finding.
             if (g >= 0) {
@@ -148,38 +154,38 @@ struct Checker {
         Items("DoneTasks", [&](const std::string& group, long g, size_t i) {
             const TaskItem& item = DoneTasksList[i];
             switch (item.Type) {
-            case 0:
-                BaseKey(group, g);
-                SharedKey(group, "KeyPath", Doc.ReadText(g, "KeyPath"));
-                break;
-            case 1:
-                BaseKey(group, g);
-                break;
-            case 3:
-                if (const auto* d = DetailsOf<DllRegistrationDetails>(item))
-                    PathLength(group, "DLLPath", d->DLLPath);
-                break;
-            case 4:
-                if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
-                    if (IsProtectedEnvironmentVariable(d->VariableName.c_str()))
-                        Add(group, "VariableName",
-                            std::string(d->VariableName.c_str()) +
-                                " is Windows's own variable: it is never removed");
-                }
-                break;
-            case 5:
-                if (const auto* d = DetailsOf<IniGroupDetails>(item))
-                    PathLength(group, "IniPath", d->IniPath);
-                break;
-            case 6:
-                if (const auto* d = DetailsOf<IniValueDetails>(item))
-                    PathLength(group, "IniPath", d->IniPath);
-                break;
-            case 2:
-                break;
-            default:
-                UnknownType(group, item.Type, 6);
-                break;
+                case 0:
+                    BaseKey(group, g);
+                    SharedKey(group, "KeyPath", Doc.ReadText(g, "KeyPath"));
+                    break;
+                case 1:
+                    BaseKey(group, g);
+                    break;
+                case 3:
+                    if (const auto* d = DetailsOf<DllRegistrationDetails>(item))
+                        PathLength(group, "DLLPath", d->DLLPath);
+                    break;
+                case 4:
+                    if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
+                        if (IsProtectedEnvironmentVariable(d->VariableName.c_str()))
+                            Add(group, "VariableName",
+                                std::string(d->VariableName.c_str()) +
+                                    " is Windows's own variable: it is never removed");
+                    }
+                    break;
+                case 5:
+                    if (const auto* d = DetailsOf<IniGroupDetails>(item))
+                        PathLength(group, "IniPath", d->IniPath);
+                    break;
+                case 6:
+                    if (const auto* d = DetailsOf<IniValueDetails>(item))
+                        PathLength(group, "IniPath", d->IniPath);
+                    break;
+                case 2:
+                    break;
+                default:
+                    UnknownType(group, item.Type, 6);
+                    break;
             }
         });
     }
@@ -194,16 +200,19 @@ struct Checker {
             bool anyFlag = false;
             for (int32_t flag : item.OSFlags) anyFlag = anyFlag || flag != 0;
             if (item.Type != 1 && !anyFlag)
-                Add(group, nullptr, "no OS flag is set (Win95 to WinServer2012): the task never runs");
+                Add(group, nullptr,
+                    "no OS flag is set (Win95 to WinServer2012): the task never runs");
             if (const auto* d = DetailsOf<RunProgramDetails>(item)) {
                 PathLength(group, "ProgramPath", d->ProgramPath);
                 if (d->RunMode != 0 && d->RunMode != 1)
-                    Add(group, "RunMode", std::to_string(d->RunMode) +
-                                              " is neither 0 (direct) nor 1 (shell): nothing is started");
+                    Add(group, "RunMode",
+                        std::to_string(d->RunMode) +
+                            " is neither 0 (direct) nor 1 (shell): nothing is started");
                 if (d->ExecutionTime != 0 && d->ExecutionTime != 1)
                     Add(group, "ExecutionTime",
                         std::to_string(d->ExecutionTime) +
-                            " is neither 0 (first pass) nor 1 (second pass): the program never runs");
+                            " is neither 0 (first pass) nor 1 (second pass): the program never "
+                            "runs");
                 Switch(group, "RunHidden", d->RunHidden);
                 Switch(group, "WaitUntilQuit", d->WaitUntilQuit);
                 Switch(group, "RunForUser", d->RunForUser);
@@ -211,16 +220,19 @@ struct Checker {
             if (item.Type == 1) {
                 BaseKey(group, g);
                 SharedKey(group, "Key", Doc.ReadText(g, "Key"));
-                Switch(group, "ForceRemove",
-                       static_cast<int32_t>(static_cast<uint32_t>(Doc.ReadInteger(g, "ForceRemove"))));
+                Switch(
+                    group, "ForceRemove",
+                    static_cast<int32_t>(static_cast<uint32_t>(Doc.ReadInteger(g, "ForceRemove"))));
             }
             if (item.Type == 2) BaseKey(group, g);
             if (const auto* d = DetailsOf<FileCopyDetails>(item)) {
                 PathLength(group, "SourceFile", d->SourceFile);
                 PathLength(group, "DestinationFile", d->DestinationFile);
             }
-            if (const auto* d = DetailsOf<FilePathDetails>(item)) PathLength(group, "FilePath", d->FilePath);
-            if (const auto* d = DetailsOf<FolderCreateDetails>(item)) PathLength(group, "Address", d->Address);
+            if (const auto* d = DetailsOf<FilePathDetails>(item))
+                PathLength(group, "FilePath", d->FilePath);
+            if (const auto* d = DetailsOf<FolderCreateDetails>(item))
+                PathLength(group, "Address", d->Address);
             if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
                 PathLength(group, "Address", d->Address);
                 Switch(group, "Recursive", d->Recursive);
@@ -230,7 +242,8 @@ struct Checker {
                         std::string(d->Address.c_str()) +
                             " is a drive root, a system folder or above one: it is never deleted");
             }
-            if (const auto* d = DetailsOf<BrowserDetails>(item)) Switch(group, "RunForUser", d->RunForUser);
+            if (const auto* d = DetailsOf<BrowserDetails>(item))
+                Switch(group, "RunForUser", d->RunForUser);
         });
     }
 
@@ -254,9 +267,9 @@ std::vector<Finding> CheckUninstallData(const IniDocument& doc) {
     Checker c{doc, {}, {}};
     // The folders of a standard installation: the guard is fed with the
     // machine's own at run time, and a vendor means these.
-    for (const char* folder : {"C:\\Windows\\System32", "C:\\Windows\\SysWOW64",
-                               "C:\\Program Files\\Common Files",
-                               "C:\\Program Files (x86)\\Common Files", "C:\\ProgramData"})
+    for (const char* folder :
+         {"C:\\Windows\\System32", "C:\\Windows\\SysWOW64", "C:\\Program Files\\Common Files",
+          "C:\\Program Files (x86)\\Common Files", "C:\\ProgramData"})
         c.Folders.Add(folder);
     c.Folders.AddWithSubfolders("C:\\Users");
     c.Folders.AddWithSubfolders("C:\\Documents and Settings");

@@ -45,7 +45,9 @@ std::string Key(const RegistryKeyEntry& key) {
 std::string Program(const RunProgramDetails& d) {
     std::string s = "run " + Text(d.ProgramPath);
     if (!d.CommandLine.IsEmpty()) s += " " + Text(d.CommandLine);
-    s += d.RunMode == 1 ? " (shell" : d.RunMode == 0 ? " (direct" : " (RunMode " + std::to_string(d.RunMode);
+    s += d.RunMode == 1   ? " (shell"
+         : d.RunMode == 0 ? " (direct"
+                          : " (RunMode " + std::to_string(d.RunMode);
     if (d.RunHidden == 1) s += ", hidden";
     if (d.WaitUntilQuit == 1) s += ", waited for";
     return s + ")";
@@ -61,7 +63,8 @@ std::string Undo(const TaskItem& item) {
         return "unregister " + Text(d->DLLPath) + " (regsvr32 /u /s)";
     if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
         std::string s = "remove environment variable " + Text(d->VariableName);
-        if (IsProtectedEnvironmentVariable(d->VariableName.c_str())) s += ", refused: Windows's own";
+        if (IsProtectedEnvironmentVariable(d->VariableName.c_str()))
+            s += ", refused: Windows's own";
         return s;
     }
     if (const auto* d = DetailsOf<IniGroupDetails>(item))
@@ -79,35 +82,38 @@ std::string Task(const TaskItem& item) {
     if (const auto* d = DetailsOf<FileCopyDetails>(item))
         return "copy " + Text(d->SourceFile) + " to " + Text(d->DestinationFile);
     if (const auto* d = DetailsOf<FilePathDetails>(item)) return "delete file " + Text(d->FilePath);
-    if (const auto* d = DetailsOf<FolderCreateDetails>(item)) return "create folder " + Text(d->Address);
+    if (const auto* d = DetailsOf<FolderCreateDetails>(item))
+        return "create folder " + Text(d->Address);
     if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
         std::string s = "delete folder " + Text(d->Address);
         if (d->Recursive == 1) s += ", with subfolders";
         if (d->Force == 1) s += ", read-only files too";
         return s;
     }
-    if (const auto* d = DetailsOf<BrowserDetails>(item)) return "open " + Text(d->Address) + " in the browser";
+    if (const auto* d = DetailsOf<BrowserDetails>(item))
+        return "open " + Text(d->Address) + " in the browser";
     return "Type " + std::to_string(item.Type) + ": nothing";
 }
 
 std::string SkipText(const PlanStep& step, int osCode) {
     switch (step.Skip) {
-    case SkipOSFlag:
-        return "skipped: " + (OSFlagIndex(osCode) < 0 ? std::string("no flag for this system")
-                                                      : OSCodeName(osCode) + "=0");
-    case SkipOtherPass: {
-        const auto* d = DetailsOf<RunProgramDetails>(UninstallerTasksList[step.Index]);
-        int32_t time = d ? d->ExecutionTime : 0;
-        return time == 1 ? "skipped: second pass" : "skipped: ExecutionTime " + std::to_string(time);
-    }
-    case SkipLeftFile:
-        return "kept: LeaveFiles";
-    case SkipEmptyKeyPath:
-        return "skipped: empty key path";
-    case SkipNoRoot:
-        return "skipped: BaseKey names no root";
-    default:
-        return "";
+        case SkipOSFlag:
+            return "skipped: " + (OSFlagIndex(osCode) < 0 ? std::string("no flag for this system")
+                                                          : OSCodeName(osCode) + "=0");
+        case SkipOtherPass: {
+            const auto* d = DetailsOf<RunProgramDetails>(UninstallerTasksList[step.Index]);
+            int32_t time = d ? d->ExecutionTime : 0;
+            return time == 1 ? "skipped: second pass"
+                             : "skipped: ExecutionTime " + std::to_string(time);
+        }
+        case SkipLeftFile:
+            return "kept: LeaveFiles";
+        case SkipEmptyKeyPath:
+            return "skipped: empty key path";
+        case SkipNoRoot:
+            return "skipped: BaseKey names no root";
+        default:
+            return "";
     }
 }
 
@@ -119,7 +125,8 @@ std::string EntryText(const UninstallConfigRecord& c) {
 // Each list element's group, as Items names it.
 std::vector<std::string> ItemGroups(const IniDocument& doc, const char* list) {
     std::vector<std::string> groups;
-    ForEachItem(doc, doc.FindGroup(list), [&](const String& field, long) { groups.push_back(Text(field)); });
+    ForEachItem(doc, doc.FindGroup(list),
+                [&](const String& field, long) { groups.push_back(Text(field)); });
     return groups;
 }
 
@@ -156,41 +163,47 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
 
     std::vector<std::string> lines;
     static const char* const Phases[] = {
-        "1. recorded actions undone",   "2. uninstaller tasks, first pass",
-        "3. registry keys, deepest first", "",
-        "4. created files",             "5. created folders, deepest first, each when empty",
+        "1. recorded actions undone",
+        "2. uninstaller tasks, first pass",
+        "3. registry keys, deepest first",
+        "",
+        "4. created files",
+        "5. created folders, deepest first, each when empty",
         "6. programs of the second pass",
     };
     for (size_t i = 0; i < plan.Steps.Count(); i++) {
         const PlanStep& step = plan.Steps[i];
-        if (step.Operation != PlanEnterExeFolder && (i == 0 || plan.Steps[i - 1].Operation != step.Operation))
+        if (step.Operation != PlanEnterExeFolder &&
+            (i == 0 || plan.Steps[i - 1].Operation != step.Operation))
             lines.push_back(Phases[step.Operation]);
         std::string what;
         switch (step.Operation) {
-        case PlanUndo:
-            what = "[" + done[step.Index] + "] " + Undo(DoneTasksList[step.Index]);
-            break;
-        case PlanTask:
-        case PlanProgramAfter:
-            what = "[" + tasks[step.Index] + "] " + Task(UninstallerTasksList[step.Index]);
-            break;
-        case PlanRegistryKey:
-            what = "[" + keys[step.Index] + "] " + Key(RegistryKeysList[step.Index]);
-            break;
-        case PlanEnterExeFolder:
-            what = "current directory: the uninstaller's own folder";
-            break;
-        case PlanFile:
-            what = "delete " + Text(CreatedFilesList[step.Index]);
-            break;
-        case PlanFolder:
-            what = "remove " + Text(CreatedFoldersList[step.Index].Path);
-            break;
+            case PlanUndo:
+                what = "[" + done[step.Index] + "] " + Undo(DoneTasksList[step.Index]);
+                break;
+            case PlanTask:
+            case PlanProgramAfter:
+                what = "[" + tasks[step.Index] + "] " + Task(UninstallerTasksList[step.Index]);
+                break;
+            case PlanRegistryKey:
+                what = "[" + keys[step.Index] + "] " + Key(RegistryKeysList[step.Index]);
+                break;
+            case PlanEnterExeFolder:
+                what = "current directory: the uninstaller's own folder";
+                break;
+            case PlanFile:
+                what = "delete " + Text(CreatedFilesList[step.Index]);
+                break;
+            case PlanFolder:
+                what = "remove " + Text(CreatedFoldersList[step.Index].Path);
+                break;
         }
         // A key task does its work among the keys, whatever its flags say.
         bool keyTask = step.Operation == PlanTask && UninstallerTasksList[step.Index].Type == 1;
-        if (step.Skip != PlanRuns && !keyTask) what += "; " + SkipText(step, osCode);
-        else if (PlanStepIsForUser(step)) what += "; as the user in a split run";
+        if (step.Skip != PlanRuns && !keyTask)
+            what += "; " + SkipText(step, osCode);
+        else if (PlanStepIsForUser(step))
+            what += "; as the user in a split run";
         char bar[16] = "";
         if (step.Bar >= 0) snprintf(bar, sizeof(bar), "%3d%%", step.Bar);
         char number[16];
@@ -200,16 +213,16 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
     lines.push_back("then");
     const UninstallConfigRecord& c = UninstallConfig;
     switch (InstalledEntryRemoval(c.CreateAddRemoveEntry, c.AddRemoveForAllUsers)) {
-    case EntryOfUser:
-        lines.push_back("  remove the user's installed-programs entry " + EntryText(c) +
-                        "; as the user in a split run");
-        break;
-    case EntryOfMachine:
-        lines.push_back("  remove the machine's installed-programs entry " + EntryText(c));
-        break;
-    default:
-        lines.push_back("  no installed-programs entry removed");
-        break;
+        case EntryOfUser:
+            lines.push_back("  remove the user's installed-programs entry " + EntryText(c) +
+                            "; as the user in a split run");
+            break;
+        case EntryOfMachine:
+            lines.push_back("  remove the machine's installed-programs entry " + EntryText(c));
+            break;
+        default:
+            lines.push_back("  no installed-programs entry removed");
+            break;
     }
     lines.push_back(c.RebootRequired == 1 ? "  restart question (texts 14 and 15)"
                                           : "  final message (texts 1 and 2)");

@@ -110,7 +110,8 @@ int Check(const char* path, bool json, FILE* out, FILE* err) {
         fprintf(out, "%s]}\n", found.empty() ? "" : "\n");
     } else {
         for (const Finding& f : found) {
-            std::string line = "[" + f.Group + "]" + (f.Key.empty() ? "" : " " + f.Key) + ": " + f.Message;
+            std::string line =
+                "[" + f.Group + "]" + (f.Key.empty() ? "" : " " + f.Key) + ": " + f.Message;
             fprintf(out, "%s: %s\n", path, Utf8(line).c_str());
         }
         if (found.empty()) fprintf(out, "%s: no findings\n", path);
@@ -125,7 +126,8 @@ int Plan(const char* path, int osCode, FILE* out, FILE* err) {
     BuildUninstallPlan(osCode, &plan);
     fprintf(out, "%s on %s: %lld items move the bar\n", path, OSCodeName(osCode).c_str(),
             static_cast<long long>(plan.Total));
-    for (const std::string& line : PlanLines(doc, plan, osCode)) fprintf(out, "%s\n", Utf8(line).c_str());
+    for (const std::string& line : PlanLines(doc, plan, osCode))
+        fprintf(out, "%s\n", Utf8(line).c_str());
     return KwuClean;
 }
 
