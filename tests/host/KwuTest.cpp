@@ -92,7 +92,8 @@ TEST(KwuCheck, SampleProductIsClean) {
 
 // A clean product with 17 texts; each case adds one fault.
 std::string CleanProduct(const std::string& extra, int texts = 17, const std::string& config = "") {
-    std::string d = "[UninstallerConfig]\nProgramName=P\nCreateAddRemoveEntry=1\n" + config;
+    std::string d = "[UninstallerConfig]\nProgramName=P\nCreateAddRemoveEntry=1\n" + config +
+                    "AddRemoveEntryName=P\n";
     std::string t = "[LocalizationUninstall]\n";
     for (int i = 1; i <= texts; i++) t += "T" + std::to_string(i) + "=text\n";
     return d + t + extra;
@@ -150,6 +151,13 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
              "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=Software\\Classes\\\n"),
          "[A] Key: Software\\Classes\\ is shared by the system and other products: it is never "
          "deleted"},
+        {"shared class key",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=2\nExtension=.txt\nProgramKey=Directory\n"),
+         "[A] ProgramKey: Software\\Classes\\Directory is shared by the system and other "
+         "products: it is never deleted"},
+        {"no entry name", CleanProduct("", 17, "AddRemoveEntryName= \n"),
+         "[UninstallerConfig] AddRemoveEntryName: no entry name (nor AddRemoveProgramName): no "
+         "installed-programs entry is removed"},
         {"system folder",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\Program Files\nRecursive=1\n"),

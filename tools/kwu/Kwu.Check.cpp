@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include "Localization.h"
+#include "OSCodes.h"
 #include "Registry.SharedKeys.h"
+#include "RegistryUninstaller.Rules.h"
 #include "SharedStructuresInstUninst.h"
 #include "SpecialFolders.Protected.h"
 #include "Uninstaller.Data.h"
@@ -123,6 +125,11 @@ struct Checker {
         Switch("UninstallerConfig", "RebootRequired", c.RebootRequired);
         Switch("UninstallerConfig", "CanBeUninstalledByOthers", c.CanBeUninstalledByOthers);
         Switch("UninstallerConfig", "LangIsRTL", LangIsRTL);
+        String entry =
+            UninstallEntryName(c.AddRemoveEntryName.c_str(), c.AddRemoveProgramName.c_str());
+        if (c.CreateAddRemoveEntry == 1 && !IsUsableEntryName(entry.c_str()))
+            Add("UninstallerConfig", "AddRemoveEntryName",
+                "no entry name (nor AddRemoveProgramName): no installed-programs entry is removed");
     }
 
     void Texts() {
@@ -182,6 +189,15 @@ struct Checker {
                         PathLength(group, "IniPath", d->IniPath);
                     break;
                 case 2:
+                    if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {
+                        AssociationRemoval r =
+                            PlanAssociationRemoval(d->Extension.c_str(), d->ProgramKey.c_str(),
+                                                   d->ForAll == 0 ? 0 : 1, Win8);
+                        if (r.Valid) {
+                            SharedKey(group, "Extension", r.ExtensionKey);
+                            SharedKey(group, "ProgramKey", r.ProgramKey);
+                        }
+                    }
                     break;
                 default:
                     UnknownType(group, item.Type, 6);
