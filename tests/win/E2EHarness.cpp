@@ -95,6 +95,30 @@ std::vector<std::vector<std::string>> RelayCalls(const std::string& log, const c
     return calls;
 }
 
+// Every "Call dll.Function(" line of the trace, with its thread; Wine's own
+// notes ("Call PE DLL", "Call window proc") have no dot before the bracket.
+std::vector<TracedCall> AllRelayCalls(const std::string& log) {
+    std::vector<TracedCall> calls;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        start = end + 1;
+        size_t call = line.find(":Call ");
+        if (call == std::string::npos) continue;
+        size_t name = call + 6;
+        size_t open = line.find('(', name);
+        size_t blank = line.find(' ', name);
+        if (open == std::string::npos || (blank != std::string::npos && blank < open)) continue;
+        std::string function = line.substr(name, open - name);
+        if (function.find('.') == std::string::npos) continue;
+        std::transform(function.begin(), function.end(), function.begin(), ::tolower);
+        calls.push_back({line.substr(0, call), function, RelayArguments(line, open)});
+    }
+    return calls;
+}
+
 std::string WindowText(HWND window) {
     char text[4096] = "";
     GetWindowTextA(window, text, sizeof(text));
@@ -532,6 +556,7 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
 
     // Wine writes its trace as it goes; the processes have ended, so it is complete.
     std::string log = RelayLogFrom(logStart);
+    outcome.Traced = AllRelayCalls(log);
     auto boxCalls = RelayCalls(log, "user32.MessageBoxA");
     for (size_t i = 0; i < boxCalls.size() && i < outcome.Boxes.size(); i++) {
         if (boxCalls[i].size() < 4) continue;
