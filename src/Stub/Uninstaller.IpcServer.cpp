@@ -101,7 +101,8 @@ void RunIpcServerLoop(void* clientProcess) {
             // Opened before the mutex is tried, which is then held only while
             // the bytes are copied.
             SharedMemoryView block;
-            if (block.Open(IpcChannels.CommandName.c_str()) && TryLockMutex(IpcChannels.CommandMutex)) {
+            if (block.Open(IpcChannels.CommandName.c_str()) &&
+                TryLockMutex(IpcChannels.CommandMutex)) {
                 command = block.Read();
                 // Cleared before the command runs, so that a long one cannot
                 // be picked up twice.

@@ -52,7 +52,8 @@ std::map<std::string, ProcessLoads> LoadsByThread(const RunOutcome& run) {
         if (IsRestriction(call)) threads[call.Thread].Restricted = true;
         if (!IsLoad(call) || call.Arguments.empty()) continue;
         ProcessLoads& loads = threads[call.Thread];
-        (loads.Restricted ? loads.Loaded : loads.LoadedBeforeRestriction).push_back(call.Arguments[0]);
+        (loads.Restricted ? loads.Loaded : loads.LoadedBeforeRestriction)
+            .push_back(call.Arguments[0]);
     }
     return threads;
 }
@@ -73,14 +74,17 @@ TEST_F(DllSearchPath, RestrictedBeforeTheFirstLoadAndEveryLoadFromTheSystemFolde
     // A program task started through the shell makes the copy load COM's
     // library once more, after start-up.
     std::string shellTask =
-        "[UninstallerTasks]\r\nItems=Shell\r\n[Shell]\r\nType=0\r\nWin95=1\r\nWinNT4=1\r\nWin98=1\r\n"
+        "[UninstallerTasks]\r\nItems=Shell\r\n[Shell]\r\nType=0\r\nWin95=1\r\nWinNT4=1\r\nWin98="
+        "1\r\n"
         "WinMe=1\r\nWin2000=1\r\nWinXP=1\r\nWinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\n"
-        "Win7=1\r\nWin8=1\r\nWinServer2012=1\r\nProgramPath=" + SystemFolder() +
+        "Win7=1\r\nWin8=1\r\nWinServer2012=1\r\nProgramPath=" +
+        SystemFolder() +
         "\\cmd.exe\r\nCommandLine=/c exit 0\r\nRunMode=1\r\nExecutionTime=0\r\nRunHidden=1\r\n"
         "WaitUntilQuit=1\r\nRunForUser=0\r\n";
     PlaceUninstaller(Product + "\\uninstall.exe", 0);
-    WriteFileBytes(Product + "\\uninstall.dat",
-                   "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n" + shellTask);
+    WriteFileBytes(
+        Product + "\\uninstall.dat",
+        "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n" + shellTask);
 
     // The first start, then the copy: its question answered Yes, its final message OK.
     RunOutcome run = RunAndWatch("\"" + Product + "\\uninstall.exe\"", [](const SeenBox& box) {

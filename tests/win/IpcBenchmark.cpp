@@ -43,13 +43,19 @@ int main(int, char** argv) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION server = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &server)) return 1;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &server))
+        return 1;
     IpcChannels.CommandName = command.c_str();
     IpcChannels.ResultName = result.c_str();
-    for (int i = 0; i < 1000 && !(IpcChannels.CommandMutex && IpcChannels.ResultMutex && SharedMemoryExists(result.c_str())); i++) {
+    for (int i = 0; i < 1000 && !(IpcChannels.CommandMutex && IpcChannels.ResultMutex &&
+                                  SharedMemoryExists(result.c_str()));
+         i++) {
         Sleep(10);
-        if (!IpcChannels.CommandMutex) IpcChannels.CommandMutex = OpenSharedMutex((command + "_M").c_str());
-        if (!IpcChannels.ResultMutex) IpcChannels.ResultMutex = OpenSharedMutex((result + "_M").c_str());
+        if (!IpcChannels.CommandMutex)
+            IpcChannels.CommandMutex = OpenSharedMutex((command + "_M").c_str());
+        if (!IpcChannels.ResultMutex)
+            IpcChannels.ResultMutex = OpenSharedMutex((result + "_M").c_str());
     }
     if (IpcInitSession(WaitIdle) != 1) return 2;
     std::vector<double> ms;
@@ -82,9 +88,12 @@ int main(int, char** argv) {
     double meanSleeps = 0;
     for (int n : sleeps) meanSleeps += n;
     meanSleeps /= double(sleeps.size());
-    printf("IPC benchmark: 1,000 reg_keyexists round trips with the server loop in another process\n");
-    printf("  median %.2f ms (goal 2), 99th percentile %.2f ms (goal 5), fastest %.2f ms, slowest %.2f ms\n",
-           ms[500], ms[990], ms[0], ms[999]);
+    printf(
+        "IPC benchmark: 1,000 reg_keyexists round trips with the server loop in another process\n");
+    printf(
+        "  median %.2f ms (goal 2), 99th percentile %.2f ms (goal 5), fastest %.2f ms, slowest "
+        "%.2f ms\n",
+        ms[500], ms[990], ms[0], ms[999]);
     printf("  1 ms sleeps per round trip: median %d, mean %.2f, 99th percentile %d\n", sleeps[500],
            meanSleeps, sleeps[990]);
     printf("  two 1 ms sleeps alone: median %.2f ms, fastest %.2f ms (the floor of a round trip)\n",

@@ -75,7 +75,8 @@ TEST_F(PlantedLibrary, IsTakenByAPlainLoadButNeverByTheUninstaller) {
     NativeFirstGuard copy("_Uninstall_0.exe", "ole32");
 
     // The plant works: a program beside it that loads the name plainly takes it.
-    WriteFileBytes(temp + "library_loader.exe", ReadFileBytes(HarnessFolder() + "library_loader.exe"));
+    WriteFileBytes(temp + "library_loader.exe",
+                   ReadFileBytes(HarnessFolder() + "library_loader.exe"));
     RunOutcome control = RunAndWatch("\"" + temp + "library_loader.exe\" " + Planted);
     ASSERT_FALSE(control.TimedOut) << control.Describe();
     ASSERT_TRUE(FileExists(Marker(temp))) << "the planted library was not taken by a plain load";
@@ -85,7 +86,8 @@ TEST_F(PlantedLibrary, IsTakenByAPlainLoadButNeverByTheUninstaller) {
     PlaceUninstaller(Product + "\\uninstall.exe", 0);
     WriteFileBytes(Product + "\\uninstall.dat",
                    "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n");
-    RunOutcome run = RunAndWatch("\"" + Product + "\\uninstall.exe\"", [](const SeenBox&) { return IDNO; });
+    RunOutcome run =
+        RunAndWatch("\"" + Product + "\\uninstall.exe\"", [](const SeenBox&) { return IDNO; });
     ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
     ASSERT_GE(run.Started.size(), 1u) << "the copy was started\n" << run.Describe();
     EXPECT_FALSE(run.TimedOut) << run.Describe();

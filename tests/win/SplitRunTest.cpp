@@ -216,11 +216,13 @@ TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
     GetSystemDirectoryA(system, MAX_PATH);
     std::set<std::string> timerThreads;
     for (const TracedCall& call : run.Traced) {
-        if (call.Function == "winmm.timebeginperiod" && call.Arguments == std::vector<std::string>{"00000001"}) {
+        if (call.Function == "winmm.timebeginperiod" &&
+            call.Arguments == std::vector<std::string>{"00000001"}) {
             timerThreads.insert(call.Thread);
         }
         if (call.Function == "kernel32.loadlibrarya" && !call.Arguments.empty()) {
-            EXPECT_EQ(_strnicmp(call.Arguments[0].c_str(), system, strlen(system)), 0) << call.Arguments[0];
+            EXPECT_EQ(_strnicmp(call.Arguments[0].c_str(), system, strlen(system)), 0)
+                << call.Arguments[0];
         }
     }
     EXPECT_EQ(timerThreads.size(), 2u);
