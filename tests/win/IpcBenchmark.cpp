@@ -57,6 +57,7 @@ int main(int, char** argv) {
         if (!IpcChannels.ResultMutex)
             IpcChannels.ResultMutex = OpenSharedMutex((result + "_M").c_str());
     }
+    UseMillisecondTimer();  // as the product's client does
     if (IpcInitSession(WaitIdle) != 1) return 2;
     std::vector<double> ms;
     std::vector<int> sleeps;
