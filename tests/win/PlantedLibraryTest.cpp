@@ -2,7 +2,9 @@
 // named like the COM library that start-up loads, is never loaded. Wine is
 // told to prefer such a file to its own library, and a program that loads
 // the name the plain way does take it, which the test shows first.
-// The x86_64 build only: the planted library is built for that width.
+// The library and the plain loader are built in the width of the exe under
+// test: a library of the other width would be passed over for that reason
+// alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +49,11 @@ private:
 
 std::string Marker(const std::string& folder) { return folder + Planted + ".loaded"; }
 
+// The test programs of the exe under test's width.
+std::string TestProgram(const std::string& name) {
+    return HarnessFolder() + (UninstallerMachine() == 0x14C ? "i386\\" : "") + name;
+}
+
 class PlantedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +70,7 @@ protected:
         DeleteFileA((TemporaryFolder() + "library_loader.exe").c_str());
     }
     void Plant(const std::string& folder) {
-        WriteFileBytes(folder + Planted, ReadFileBytes(HarnessFolder() + "kw_planted_library.dll"));
+        WriteFileBytes(folder + Planted, ReadFileBytes(TestProgram("kw_planted_library.dll")));
         DeleteFileA(Marker(folder).c_str());
     }
 };
@@ -75,8 +82,7 @@ TEST_F(PlantedLibrary, IsTakenByAPlainLoadButNeverByTheUninstaller) {
     NativeFirstGuard copy("_Uninstall_0.exe", "ole32");
 
     // The plant works: a program beside it that loads the name plainly takes it.
-    WriteFileBytes(temp + "library_loader.exe",
-                   ReadFileBytes(HarnessFolder() + "library_loader.exe"));
+    WriteFileBytes(temp + "library_loader.exe", ReadFileBytes(TestProgram("library_loader.exe")));
     RunOutcome control = RunAndWatch("\"" + temp + "library_loader.exe\" " + Planted);
     ASSERT_FALSE(control.TimedOut) << control.Describe();
     ASSERT_TRUE(FileExists(Marker(temp))) << "the planted library was not taken by a plain load";
