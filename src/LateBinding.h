@@ -21,12 +21,13 @@ Fn LookUpFunction(HMODULE library, const char* name) {
 // Loads a system library by its full path in the system folder, so that no
 // file of the same name in the executable's or the current folder (the
 // temporary folder, where anyone may write) is taken instead. Null when it
-// does not load.
+// does not load, and when the system folder cannot be named: the bare name
+// would be searched for in those folders again.
 inline HMODULE LoadSystemLibrary(const char* name) {
     char path[MAX_PATH + 1];
     UINT length = GetSystemDirectoryA(path, MAX_PATH);
     size_t nameLength = strlen(name);
-    if (length == 0 || length + 1 + nameLength > MAX_PATH) return LoadLibraryA(name);
+    if (length == 0 || length + 1 + nameLength > MAX_PATH) return nullptr;
     path[length] = '\\';
     memcpy(path + length + 1, name, nameLength + 1);
     return LoadLibraryA(path);

@@ -20,10 +20,11 @@ static_assert(sizeof(KnownFolderId) == sizeof(GUID), "a known-folder identifier 
 namespace {
 
 // Once loaded, a library stays until the process ends; GetModuleHandleA
-// finds it again without counting another reference.
+// finds it again without counting another reference. A first load goes to
+// the system folder, never to a file of that name beside the program.
 HMODULE SystemLibrary(const char* name) {
     HMODULE library = GetModuleHandleA(name);
-    return library ? library : LoadLibraryA(name);
+    return library ? library : LoadSystemLibrary(name);
 }
 
 // CoTaskMemFree comes from ole32 by name: the program imports nothing from

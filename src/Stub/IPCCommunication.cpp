@@ -60,32 +60,6 @@ private:
     SECURITY_ATTRIBUTES attributes_ = {};
 };
 
-// A view of the whole named block, and how many bytes of it may be touched.
-struct BlockView {
-    MappingGuard Mapping;
-    ViewGuard View;
-    size_t Size = 0;
-};
-
-// False when the block does not exist or cannot be mapped.
-bool OpenBlockView(const char* name, BlockView* block) {
-    MARK_SOURCE();
-    block->Mapping.Reset(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
-    if (!block->Mapping.IsValid()) return false;
-    MARK_SOURCE();
-    block->View.Reset(MapViewOfFile(block->Mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
-    if (!block->View.IsValid()) return false;
-    // The mapping's own size cannot be asked for on every system; the view's
-    // region can. It is the size rounded up to whole pages, all of which are
-    // mapped and writable, so nothing past the view is ever touched.
-    MARK_SOURCE();
-    MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(block->View.Get(), &region, sizeof(region)) != sizeof(region)) return false;
-    if (region.State != MEM_COMMIT) return false;
-    block->Size = region.RegionSize;
-    return true;
-}
-
 }  // namespace
 
 ChannelHandle CreateSharedMemory(const char* name, uint32_t size) {
@@ -104,25 +78,67 @@ int CloseSharedMemory(ChannelHandle block) {
 
 int WriteSharedMemory(const char* name, const char* text) {
     MARK_SOURCE();
-    if (!text) text = "";
-    BlockView block;
-    if (!OpenBlockView(name, &block)) return 0;
-    size_t length = strlen(text);
-    // A text longer than the block is refused whole: a cut message would be
-    // read as a different one.
-    if (!TextFitsInBlock(length, block.Size)) return 0;
-    MARK_SOURCE();
-    memcpy(block.View.Get(), text, length + 1);
-    return 1;
+    SharedMemoryView block;
+    if (!block.Open(name)) return 0;
+    return block.Write(text);
 }
 
 String ReadSharedMemory(const char* name) {
     MARK_SOURCE();
-    BlockView block;
-    if (!OpenBlockView(name, &block)) return String();
+    SharedMemoryView block;
+    if (!block.Open(name)) return String();
+    return block.Read();
+}
+
+SharedMemoryView::~SharedMemoryView() { Close(); }
+
+void SharedMemoryView::Close() {
+    // The guards adopt the handles: the view is unmapped first, then the
+    // mapping closed.
+    MappingGuard mapping(mapping_);
+    ViewGuard view(bytes_);
+    mapping_ = bytes_ = nullptr;
+    size_ = 0;
+}
+
+bool SharedMemoryView::Open(const char* name) {
     MARK_SOURCE();
-    const char* bytes = static_cast<const char*>(block.View.Get());
-    return String(bytes, BlockTextLength(bytes, block.Size));
+    Close();
+    MappingGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
+    if (!mapping.IsValid()) return false;
+    MARK_SOURCE();
+    ViewGuard view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+    if (!view.IsValid()) return false;
+    // The mapping's own size cannot be asked for on every system; the view's
+    // region can. It is the size rounded up to whole pages, all of which are
+    // mapped and writable, so nothing past the view is ever touched.
+    MARK_SOURCE();
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(view.Get(), &region, sizeof(region)) != sizeof(region)) return false;
+    if (region.State != MEM_COMMIT) return false;
+    size_ = region.RegionSize;
+    mapping_ = mapping.Release();
+    bytes_ = view.Release();
+    return true;
+}
+
+String SharedMemoryView::Read() const {
+    MARK_SOURCE();
+    if (!bytes_) return String();
+    const char* bytes = static_cast<const char*>(bytes_);
+    return String(bytes, BlockTextLength(bytes, size_));
+}
+
+int SharedMemoryView::Write(const char* text) {
+    MARK_SOURCE();
+    if (!bytes_) return 0;
+    if (!text) text = "";
+    size_t length = strlen(text);
+    // A text longer than the block is refused whole: a cut message would be
+    // read as a different one.
+    if (!TextFitsInBlock(length, size_)) return 0;
+    memcpy(bytes_, text, length + 1);
+    return 1;
 }
 
 int SharedMemoryExists(const char* name) {

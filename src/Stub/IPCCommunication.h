@@ -32,6 +32,32 @@ String ReadSharedMemory(const char* name);
 // 1 when a block of that name is still held open by some process, else 0.
 int SharedMemoryExists(const char* name);
 
+// One access to a named block: opened and mapped whole by Open, unmapped and
+// closed when it goes out of scope. A caller that opens the view before it
+// tries the channel's mutex holds the mutex only while bytes are copied, and
+// learns from a failed Open that the block's creator has gone. Not copyable.
+class SharedMemoryView {
+public:
+    SharedMemoryView() = default;
+    SharedMemoryView(const SharedMemoryView&) = delete;
+    SharedMemoryView& operator=(const SharedMemoryView&) = delete;
+    ~SharedMemoryView();
+
+    // False when no process holds a block of that name open any more, or it
+    // cannot be mapped; the view is then closed.
+    bool Open(const char* name);
+    // As ReadSharedMemory and WriteSharedMemory on the open block; the empty
+    // text and 0 when it is not open.
+    String Read() const;
+    int Write(const char* text);
+
+private:
+    void Close();
+    void* mapping_ = nullptr;
+    void* bytes_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A mutex that the caller does not own (security as for blocks); an existing
 // one is opened. 0 on failure.
 ChannelHandle CreateSharedMutex(const char* name);

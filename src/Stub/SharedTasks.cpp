@@ -51,7 +51,7 @@ void WaitForProcessEnd(HANDLE process, IdleCallback idle) {
 // already given the thread its apartment.
 class ShellComScope {
 public:
-    ShellComScope() : ole_(LoadLibraryA("Ole32.dll")) {
+    ShellComScope() : ole_(LoadSystemLibrary("Ole32.dll")) {
         MARK_SOURCE();
         CoInitializeExFn initialize = LookUpFunction<CoInitializeExFn>(ole_, "CoInitializeEx");
         uninitialize_ = LookUpFunction<CoUninitializeFn>(ole_, "CoUninitialize");

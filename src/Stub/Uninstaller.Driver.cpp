@@ -63,6 +63,7 @@ void SetUpClient(const String& argument1, const String& argument2) {
     IpcChannels.ResultMutex = OpenSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
     if (!IpcChannels.CommandMutex || !IpcChannels.ResultMutex) ShowAndEnd(MessageChannelMutexes);
     IpcClientMode = 1;
+    UseMillisecondTimer();
     IpcInitSession(WaitIdle);
 }
 
@@ -101,6 +102,7 @@ void RunAsServer() {
         void* client = nullptr;
         if (RunElevated("", parameters.c_str(), &client)) {
             ProcessGuard process(static_cast<HANDLE>(client));
+            UseMillisecondTimer();
             RunIpcServerLoop(process.Get());
         }
     }

@@ -14,3 +14,8 @@ int WaitIdle();
 // included, which no window of the program acts on), then sleeps 1
 // millisecond; returns 0. Used while the progress window is open.
 int WaitIdlePumpingEvents();
+
+// Asks the system for a timer tick of 1 millisecond for the rest of the
+// process, where its multimedia library offers one; the split run's two
+// processes poll their channels with 1 ms sleeps. Nothing otherwise.
+void UseMillisecondTimer();

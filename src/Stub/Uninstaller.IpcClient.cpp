@@ -10,22 +10,27 @@ namespace {
 int32_t LastRequestId;
 
 // Puts a message into a channel under its mutex. Only the server holds the
-// channel's block open, so a block that no longer exists means the server
-// has gone: then nothing is written, and 0.
+// channel's block open, so a block that no longer opens means the server has
+// gone: then nothing is written, and 0. The block is opened before the mutex
+// is tried, so that the mutex is held only while the bytes are copied and
+// the other side's try seldom finds it taken.
 int WriteUnderMutex(const String& channel, ChannelHandle mutex, const char* payload,
                     int32_t requestId, IdleCallback idle) {
     String message = BuildIpcMessage(requestId, payload);
     for (;;) {
         MARK_SOURCE();
         bool written = false;
-        if (TryLockMutex(mutex)) {
-            WriteSharedMemory(channel.c_str(), message.c_str());
-            UnlockMutex(mutex);
-            written = true;
+        {
+            SharedMemoryView block;
+            if (!block.Open(channel.c_str())) return 0;
+            if (TryLockMutex(mutex)) {
+                block.Write(message.c_str());
+                UnlockMutex(mutex);
+                written = true;
+            }
         }
         if (idle) idle();
         if (written) return 1;
-        if (!SharedMemoryExists(channel.c_str())) return 0;
     }
 }
 
@@ -61,22 +66,26 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
         MARK_SOURCE();
         bool taken = false;
         String payload;
-        if (TryLockMutex(IpcChannels.ResultMutex)) {
-            String text = ReadSharedMemory(channel);
-            int32_t id = 0;
-            // Another ID's result, or no message at all, stays where it is.
-            if (!text.IsEmpty() && DecodeIpcMessage(text.c_str(), &id, &payload) && id == requestId) {
-                WriteSharedMemory(channel, "");
-                taken = true;
+        {
+            // The server writes its answer before it closes the channel, so a
+            // channel gone without an answer will never bring one: after
+            // "quitservers" the server may close it at once.
+            SharedMemoryView block;
+            if (!block.Open(channel)) return String();
+            if (TryLockMutex(IpcChannels.ResultMutex)) {
+                String text = block.Read();
+                int32_t id = 0;
+                // Another ID's result, or no message at all, stays where it is.
+                if (!text.IsEmpty() && DecodeIpcMessage(text.c_str(), &id, &payload) &&
+                    id == requestId) {
+                    block.Write("");
+                    taken = true;
+                }
+                UnlockMutex(IpcChannels.ResultMutex);
             }
-            UnlockMutex(IpcChannels.ResultMutex);
         }
         if (idle) idle();
         if (taken) return payload;
-        // The server writes its answer before it closes the channel, so a
-        // channel gone without an answer will never bring one: after
-        // "quitservers" the server may close it at once.
-        if (!SharedMemoryExists(channel)) return String();
     }
 }
 

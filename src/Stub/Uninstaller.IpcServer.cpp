@@ -97,12 +97,18 @@ void RunIpcServerLoop(void* clientProcess) {
     while (!quit) {
         MARK_SOURCE();
         String command;
-        if (TryLockMutex(IpcChannels.CommandMutex)) {
-            command = ReadSharedMemory(IpcChannels.CommandName.c_str());
-            // Cleared before the command runs, so that a long one cannot be
-            // picked up twice.
-            if (!command.IsEmpty()) WriteSharedMemory(IpcChannels.CommandName.c_str(), "");
-            UnlockMutex(IpcChannels.CommandMutex);
+        {
+            // Opened before the mutex is tried, which is then held only while
+            // the bytes are copied.
+            SharedMemoryView block;
+            if (block.Open(IpcChannels.CommandName.c_str()) &&
+                TryLockMutex(IpcChannels.CommandMutex)) {
+                command = block.Read();
+                // Cleared before the command runs, so that a long one cannot
+                // be picked up twice.
+                if (!command.IsEmpty()) block.Write("");
+                UnlockMutex(IpcChannels.CommandMutex);
+            }
         }
         if (command.IsEmpty()) {
             WaitIdle();

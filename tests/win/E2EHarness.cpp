@@ -95,7 +95,8 @@ std::vector<std::vector<std::string>> RelayCalls(const std::string& log, const c
     return calls;
 }
 
-// Every call of the trace, in order.
+// Every "Call dll.Function(" line of the trace, with its thread; Wine's own
+// notes ("Call PE DLL", "Call window proc") have no dot before the bracket.
 std::vector<TracedCall> AllRelayCalls(const std::string& log) {
     std::vector<TracedCall> calls;
     size_t start = 0;
@@ -108,13 +109,12 @@ std::vector<TracedCall> AllRelayCalls(const std::string& log) {
         if (call == std::string::npos) continue;
         size_t name = call + 6;
         size_t open = line.find('(', name);
-        if (open == std::string::npos) continue;
-        TracedCall traced;
-        traced.Function = line.substr(name, open - name);
-        std::transform(traced.Function.begin(), traced.Function.end(), traced.Function.begin(),
-                       ::tolower);
-        traced.Arguments = RelayArguments(line, open);
-        calls.push_back(traced);
+        size_t blank = line.find(' ', name);
+        if (open == std::string::npos || (blank != std::string::npos && blank < open)) continue;
+        std::string function = line.substr(name, open - name);
+        if (function.find('.') == std::string::npos) continue;
+        std::transform(function.begin(), function.end(), function.begin(), ::tolower);
+        calls.push_back({line.substr(0, call), function, RelayArguments(line, open)});
     }
     return calls;
 }

@@ -26,19 +26,20 @@ struct StartedProcess {
     std::string CurrentDirectory;  // empty when none was given
 };
 
+// One traced call of a function that the prefix's RelayInclude names, as
+// Wine's relay trace shows it.
+struct TracedCall {
+    std::string Thread;                  // the calling thread's id, as Wine prints it
+    std::string Function;                // "kernel32.loadlibrarya": lower case
+    std::vector<std::string> Arguments;  // as ShellCall's fields are read
+};
+
 struct ShellCall {
     std::string Verb;  // empty for none
     std::string File;
     std::string Parameters;
     std::string Directory;  // "(null)" when none was given
     long long Show = -1;
-};
-
-// One call of the relay trace: the function as Wine names it, lower-cased
-// ("kernel32.deletefilea"), and its arguments (strings, or hex values).
-struct TracedCall {
-    std::string Function;
-    std::vector<std::string> Arguments;
 };
 
 // A rectangle by its top-left corner and size, in pixels.
@@ -86,10 +87,7 @@ struct RunOutcome {
     SeenWindow Progress;                   // the first product window that was not a message box
     std::vector<StartedProcess> Started;   // CreateProcessA calls of the run, in order
     std::vector<ShellCall> ShellExecuted;  // ShellExecuteA calls of the run, in order
-    // Every traced call of every process of the run, in the order of the
-    // trace: the message boxes and starts above, and the files, folders,
-    // registry and INI entries that the run removed (the prefix's RelayInclude).
-    std::vector<TracedCall> Traced;
+    std::vector<TracedCall> Traced;        // every traced call of the run, in order
     std::vector<DWORD> ExitCodes;          // of every process of the run that was seen
     bool TimedOut = false;
     bool Wow64 = false;            // the first process ran as 32-bit under WoW64

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     }
     if (!IpcChannels.CommandMutex || !IpcChannels.ResultMutex) return 3;
     if (strcmp(argv[1], "serve") == 0) {
+        UseMillisecondTimer();  // as the product's server does
         RunIpcServerLoop(nullptr);
         return 0;
     }

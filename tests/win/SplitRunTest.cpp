@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,22 @@ TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
     EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
     EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
     ExpectCleanEnd(run);
+    // Server and client each ask for the 1 ms tick that their polls sleep
+    // by, from the multimedia library of the system folder.
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    std::set<std::string> timerThreads;
+    for (const TracedCall& call : run.Traced) {
+        if (call.Function == "winmm.timebeginperiod" &&
+            call.Arguments == std::vector<std::string>{"00000001"}) {
+            timerThreads.insert(call.Thread);
+        }
+        if (call.Function == "kernel32.loadlibrarya" && !call.Arguments.empty()) {
+            EXPECT_EQ(_strnicmp(call.Arguments[0].c_str(), system, strlen(system)), 0)
+                << call.Arguments[0];
+        }
+    }
+    EXPECT_EQ(timerThreads.size(), 2u);
 }
 
 TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
