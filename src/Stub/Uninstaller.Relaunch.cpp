@@ -6,9 +6,11 @@
 
 #include <shellapi.h>
 
+#include "../Guards.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "Uninstaller.Rules.h"
+#include "Uninstaller.Unattended.h"
 #include "../LateBinding.h"
 
 namespace {
@@ -50,12 +52,30 @@ void DeleteIfFile(const char* path) {
     if (QueryFileSize(path) >= 0) DeleteFileA(path);
 }
 
+// The outcome of a copy that was waited for, from its exit code.
+void TakeOutcomeOf(HANDLE copy) {
+    MARK_SOURCE();
+    LogText("waiting for the copy to end");
+    DWORD code = ExitCodeForOutcome(OutcomeFailed);
+    if (WaitForSingleObject(copy, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(copy, &code))
+        code = ExitCodeForOutcome(OutcomeFailed);
+    RunOutcome = OutcomeForExitCode(code);
+    String line("the copy ended with exit code ");
+    line.AppendDecimal(code);
+    LogText(line.c_str());
+}
+
 void StartTemporaryCopy(const String& executable) {
     MARK_SOURCE();
     String folder = FolderOfPath(executable.c_str());
+    // The switches follow the copy's own argument, so that its command line
+    // reads as it always has when none is given.
+    String arguments("/StartUninstall");
+    arguments.Append(UnattendedSwitchesText(Unattended));
     String commandLine("\"");
     commandLine.Append(executable);
-    commandLine.Append("\" /StartUninstall");
+    commandLine.Append("\" ");
+    commandLine.Append(arguments);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -63,13 +83,31 @@ void StartTemporaryCopy(const String& executable) {
     String writable(commandLine);
     if (CreateProcessA(nullptr, writable.Reserve(writable.Length()), nullptr, nullptr, FALSE, 0,
                        nullptr, folder.c_str(), &startup, &process)) {
+        ProcessGuard copy(process.hProcess);
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
+        // Only a silent run is waited for: its exit code is the run's outcome.
+        if (Unattended.Silent) TakeOutcomeOf(copy.Get());
         return;
     }
     MARK_SOURCE();
-    ShellExecuteA(nullptr, nullptr, executable.c_str(), "/StartUninstall", folder.c_str(),
-                  SW_SHOWNORMAL);
+    if (!Unattended.Silent) {
+        ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
+                      SW_SHOWNORMAL);
+        return;
+    }
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof(request);
+    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    request.lpFile = executable.c_str();
+    request.lpParameters = arguments.c_str();
+    request.lpDirectory = folder.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    BOOL started = ShellExecuteExA(&request);
+    LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
+    if (!started || !request.hProcess) return;
+    ProcessGuard copy(request.hProcess);
+    TakeOutcomeOf(copy.Get());
 }
 
 }  // namespace
@@ -117,7 +155,9 @@ String MakeTemporaryCopyName(const char* folder) {
     return TemporaryCopyCandidate(folder, n);
 }
 
-void RunRelaunch() {
+namespace {
+
+void CopyAndStart() {
     MARK_SOURCE();
     String executable = GetExecutablePath();
     String dataFile = ExeSiblingPath(executable.c_str(), "dat");
@@ -126,7 +166,8 @@ void RunRelaunch() {
     if (dataFile.IsEmpty() || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
         String text("Error reading uninstallation script:\r\n\r\n");
         text.Append(dataFile.IsEmpty() ? executable : dataFile);
-        MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+        LogText(text.c_str());
+        UnattendedMessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR, IDOK);
         return;
     }
 
@@ -159,11 +200,31 @@ void RunRelaunch() {
     }
     if (!copied) {
         MARK_SOURCE();
-        MessageBoxA(nullptr, "Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR);
+        LogText("Could not initialize uninstallation: the temporary copy could not be made.");
+        UnattendedMessageBox("Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR,
+                             IDOK);
         // Only what this run made: a name taken by someone else was cleared above.
         if (!temporaryExe.IsEmpty()) DeleteIfFile(temporaryExe.c_str());
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
         return;
     }
     StartTemporaryCopy(temporaryExe);
+}
+
+}  // namespace
+
+void RunRelaunch() {
+    MARK_SOURCE();
+    String started("uninstaller started from ");
+    started.Append(GetExecutablePath());
+    started.Append(UnattendedSwitchesText(Unattended));
+    LogText(started.c_str());
+    CopyAndStart();
+    // Without a silent switch the copy runs on its own and reports nothing.
+    if (!Unattended.Silent) return;
+    String ended("the uninstall ended: ");
+    ended.Append(OutcomeText(RunOutcome));
+    ended.Append(", exit code ");
+    ended.AppendDecimal(ExitCodeForOutcome(RunOutcome));
+    LogText(ended.c_str());
 }

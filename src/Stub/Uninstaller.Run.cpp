@@ -7,6 +7,7 @@
 
 #include "../DPI.h"
 #include "../Localization.h"
+#include "../Registry.SharedKeys.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
 #include "MiscShared.h"
@@ -22,6 +23,7 @@
 #include "Uninstaller.Run.Progress.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.h"
+#include "Uninstaller.Unattended.h"
 #include "Uninstaller.Undo.h"
 
 namespace {
@@ -57,23 +59,55 @@ bool IsRoot(int64_t root, int64_t predefined) {
     return static_cast<uint32_t>(root) == static_cast<uint32_t>(predefined);
 }
 
+// The registry layer refuses shared keys itself; the log names the reason.
+const char* KeyResultText(const char* path, int deleted) {
+    if (deleted) return "done";
+    return IsSharedRegistryKey(path) ? "refused, a key shared with Windows and other programs"
+                                     : "failed (a key with subkeys stays unless forced)";
+}
+
 void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     MARK_SOURCE();
     if (entry.KeyPath.IsEmpty()) return;
     const char* path = entry.KeyPath.c_str();
+    const char* action =
+        entry.ForceRemove == 1 ? "delete registry key with subkeys" : "delete registry key";
     if (IsRoot(entry.Root, RootCurrentUser)) {
-        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) return;
-        if (entry.ForceRemove == 1)
-            UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents);
-        else
-            UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
+        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) {
+            LogRegistryOperation(action, "HKCU", path, nullptr, "not there");
+            return;
+        }
+        int deleted = entry.ForceRemove == 1
+                          ? UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents)
+                          : UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
+        LogRegistryOperation(action, "HKCU", path, nullptr, KeyResultText(path, deleted));
     } else if (IsRoot(entry.Root, RootLocalMachine)) {
-        if (!KeyExists(entry.Root, path)) return;
-        if (entry.ForceRemove == 1)
-            DeleteKeyWithSubkeys(entry.Root, path);
-        else
-            DeleteKey(entry.Root, path);
+        if (!KeyExists(entry.Root, path)) {
+            LogRegistryOperation(action, "HKLM", path, nullptr, "not there");
+            return;
+        }
+        int deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
+                                             : DeleteKey(entry.Root, path);
+        LogRegistryOperation(action, "HKLM", path, nullptr, KeyResultText(path, deleted));
     }
+}
+
+void RemoveCreatedFile(const char* path) {
+    MARK_SOURCE();
+    if (IsLeaveFile(path)) {
+        LogOperation("delete file", path, nullptr, "kept, the product leaves it");
+        return;
+    }
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    LogOperation("delete file", path, nullptr, ResultText(DeleteFileA(path)));
+}
+
+void RemoveCreatedFolder(const char* path) {
+    MARK_SOURCE();
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    // Only an empty folder goes: one that still holds files stays.
+    LogOperation("remove folder", path, nullptr,
+                 RemoveDirectoryA(path) ? "done" : "kept, not empty or in use");
 }
 
 HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style,
@@ -146,10 +180,14 @@ void RemoveInstalledProgramsEntry() {
     const char* name = UninstallConfig.AddRemoveEntryName.c_str();
     const char* display = UninstallConfig.AddRemoveProgramName.c_str();
     const char* version = UninstallConfig.AddRemoveProgramVersion.c_str();
+    int removed = 0;
     if (UninstallConfig.AddRemoveForAllUsers == 0)
-        UserRemoveUninstallEntry(name, display, version, WaitIdle);
+        removed = UserRemoveUninstallEntry(name, display, version, WaitIdle);
     else if (UninstallConfig.AddRemoveForAllUsers == 1)
-        RemoveUninstallEntry(name, display, version, 1);
+        removed = RemoveUninstallEntry(name, display, version, 1);
+    // The entry is guarded by its name and version: another product's stays.
+    LogOperation("remove the Installed Programs entry", name, display,
+                 removed ? "done" : "kept, missing or not this product's version");
 }
 
 }  // namespace
@@ -181,21 +219,13 @@ void RunUninstallPhases(void* progressBar) {
     String folder = FolderOfPath(executable.c_str());
     if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
     for (size_t i = 0; i < CreatedFilesList.Count(); i++) {
-        MARK_SOURCE();
-        const char* path = CreatedFilesList[i].c_str();
-        if (!IsLeaveFile(path)) {
-            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path);
-        }
+        RemoveCreatedFile(CreatedFilesList[i].c_str());
         ProgressStep(run);
     }
     MARK_SOURCE();
     CreatedFoldersList.StableSortDeepestFirst();
     for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
-        MARK_SOURCE();
-        const char* path = CreatedFoldersList[i].Path.c_str();
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(path);
+        RemoveCreatedFolder(CreatedFoldersList[i].Path.c_str());
         ProgressStep(run);
     }
     MARK_SOURCE();
@@ -213,23 +243,45 @@ void RunUninstallPhases(void* progressBar) {
 int RunUninstall(const char* dataFilePath) {
     MARK_SOURCE();
     HWND bar = nullptr;
-    HWND window = CreateProgressWindow(&bar);
-    if (!window) {
-        MARK_SOURCE();
-        LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(), MB_ICONERROR);
-        if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
-        EndUninstaller();
+    HWND window = nullptr;
+    // A very silent run shows nothing: the phases run without the window.
+    if (!Unattended.VerySilent) {
+        window = CreateProgressWindow(&bar);
+        if (!window) {
+            MARK_SOURCE();
+            LogText("the progress window could not be created");
+            if (!BoxesSuppressed(Unattended))
+                LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(),
+                                    MB_ICONERROR);
+            if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
+            EndUninstaller();
+        }
     }
+    LogText("uninstalling");
     RunUninstallPhases(bar);
     MARK_SOURCE();
-    DestroyWindow(window);
+    if (window) DestroyWindow(window);
     RemoveInstalledProgramsEntry();
     MARK_SOURCE();
+    RunOutcome = OutcomeRemoved;
     if (UninstallConfig.RebootRequired == 1) {
-        int answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
+        RunOutcome = OutcomeRestartNeeded;
+        int answer = IDNO;
+        if (Unattended.NoRestart) {
+            LogText("the product asks for a restart; none is made (/NORESTART)");
+            // Without a silent switch the user is still told that it is done.
+            if (!Unattended.Silent)
+                LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
+                                    MB_ICONINFORMATION);
+        } else if (BoxesSuppressed(Unattended)) {
+            LogText("the product asks for a restart; the question is answered No");
+        } else {
+            answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
                                          MB_ICONQUESTION | MB_YESNO);
+            LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
+        }
         if (answer == IDYES) RestartComputer(0);
-    } else {
+    } else if (!Unattended.Silent) {
         LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
                             MB_ICONINFORMATION);
     }
