@@ -9,6 +9,8 @@
 #include "../Guards.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
+#include "SharedStructuresInstUninst.h"
+#include "Uninstaller.DataFile.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Unattended.h"
 #include "../LateBinding.h"
@@ -157,6 +159,52 @@ String MakeTemporaryCopyName(const char* folder) {
 
 namespace {
 
+// What the uninstall removes of this process's own place, read before the
+// copy starts (the copy deletes the data file): the executable when the
+// product lists it, and the listed folders around it, deepest first.
+struct OwnRemoval {
+    bool Listed;
+    List<String> Folders;
+};
+
+void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval* plan) {
+    MARK_SOURCE();
+    plan->Listed = false;
+    if (dataFile.IsEmpty() || !LoadUninstallData(dataFile.c_str())) return;
+    String own = LowerCased(executable.c_str(), executable.Length());
+    for (size_t i = 0; i < CreatedFilesList.Count() && !plan->Listed; i++) {
+        const String& file = CreatedFilesList[i];
+        if (LowerCased(file.c_str(), file.Length()).Equals(own) && !IsLeaveFile(file.c_str()))
+            plan->Listed = true;
+    }
+    if (plan->Listed) {
+        CreatedFoldersList.StableSortDeepestFirst();
+        for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
+            const String& folder = CreatedFoldersList[i].Path;
+            if (PathIsInFolder(executable.c_str(), folder.c_str()))
+                plan->Folders.Add(String(folder));
+        }
+    }
+    ResetUninstallData();
+}
+
+// This process holds its executable until it ends: a hidden interpreter
+// deletes it (and the folders it leaves empty) a few seconds later, as the
+// copy deletes itself.
+void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) {
+    MARK_SOURCE();
+    char interpreter[MAX_PATH + 1];
+    DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
+    if (length == 0 || length >= sizeof(interpreter)) return;
+    String parameters = DeferredRemovalParameters(executable.c_str(), plan.Folders);
+    HINSTANCE started =
+        ShellExecuteA(nullptr, "open", interpreter, parameters.c_str(), "", SW_HIDE);
+    LogOperation("delete file", executable.c_str(), nullptr,
+                 reinterpret_cast<INT_PTR>(started) > 32
+                     ? "left to the interpreter, once this process has ended"
+                     : "failed, the interpreter could not be started");
+}
+
 void CopyAndStart() {
     MARK_SOURCE();
     String executable = GetExecutablePath();
@@ -219,9 +267,18 @@ void RunRelaunch() {
     started.Append(GetExecutablePath());
     started.Append(UnattendedSwitchesText(Unattended));
     LogText(started.c_str());
-    CopyAndStart();
     // Without a silent switch the copy runs on its own and reports nothing.
-    if (!Unattended.Silent) return;
+    if (!Unattended.Silent) {
+        CopyAndStart();
+        return;
+    }
+    String executable = GetExecutablePath();
+    OwnRemoval plan;
+    PlanOwnRemoval(executable, ExeSiblingPath(executable.c_str(), "dat"), &plan);
+    CopyAndStart();
+    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
+        QueryFileSize(executable.c_str()) >= 0)
+        RemoveOwnExecutableLater(executable, plan);
     String ended("the uninstall ended: ");
     ended.Append(OutcomeText(RunOutcome));
     ended.Append(", exit code ");

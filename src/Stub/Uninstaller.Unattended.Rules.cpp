@@ -165,3 +165,31 @@ String LogLineText(const LogStamp& stamp, const char* text) {
     line.Append("\r\n");
     return line;
 }
+
+bool PathIsInFolder(const char* path, const char* folder) {
+    size_t folderLength = strlen(folder);
+    while (folderLength && folder[folderLength - 1] == '\\') folderLength--;
+    size_t pathLength = strlen(path);
+    if (folderLength == 0 || pathLength <= folderLength + 1 || path[folderLength] != '\\')
+        return false;
+    return LowerCased(path, folderLength).Equals(LowerCased(folder, folderLength));
+}
+
+String DeferredRemovalParameters(const char* executable, const List<String>& folders) {
+    // The same wait as the copy's own batch file, from the root so that no
+    // folder to be removed is the interpreter's current one.
+    String parameters("/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"");
+    parameters.Append(executable);
+    parameters.AppendChar('"');
+    for (size_t i = 0; i < folders.Count(); i++) {
+        // Without the final backslash: the interpreter reads \" as it is,
+        // but a program that splits arguments would take it for a quote.
+        const String& folder = folders[i];
+        size_t length = folder.Length();
+        if (length > 3 && folder[length - 1] == '\\') length--;
+        parameters.Append(" & rmdir \"");
+        parameters.Append(folder.c_str(), length);
+        parameters.AppendChar('"');
+    }
+    return parameters;
+}

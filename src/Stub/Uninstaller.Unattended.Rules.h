@@ -68,3 +68,16 @@ enum DispatchChoice {
 // the driver. An unknown argument still ends the process, unless a switch
 // shows that an unattended run was asked for (then it is ignored).
 DispatchChoice ChooseDispatch(const char* commandLine);
+
+// The first process of a silent run runs from the product's folder until
+// the copy has ended, so the copy cannot delete that executable: the first
+// process has it removed once it has itself ended.
+
+// True when `path` lies inside `folder` (with or without its final
+// backslash), letters compared in any case.
+bool PathIsInFolder(const char* path, const char* folder);
+
+// The command interpreter's parameters that wait until the first process has
+// ended, delete `executable`, then remove `folders` in their order (each only
+// if it is empty by then).
+String DeferredRemovalParameters(const char* executable, const List<String>& folders);

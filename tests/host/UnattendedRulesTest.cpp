@@ -120,3 +120,26 @@ TEST(LogLineText, OneStampedLinePerEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeferredRemoval, TheFirstProcessesExecutableAndItsEmptiedFoldersGoOnceItHasEnded) {
+    const char* exe = "C:\\Program Files\\Tool\\bin\\uninstall.exe";
+    EXPECT_TRUE(PathIsInFolder(exe, "C:\\Program Files\\Tool\\bin\\"));
+    EXPECT_TRUE(PathIsInFolder(exe, "c:\\PROGRAM FILES\\tool"));
+    EXPECT_FALSE(PathIsInFolder(exe, "C:\\Program Files\\To"));
+    EXPECT_FALSE(PathIsInFolder(exe, "C:\\Program Files\\Tool\\bin\\uninstall.exe"));
+    EXPECT_FALSE(PathIsInFolder(exe, ""));
+    EXPECT_FALSE(PathIsInFolder("C:\\Tool", "C:\\Tool\\"));
+
+    List<String> folders;
+    folders.Add(String("C:\\Program Files\\Tool\\bin\\"));
+    folders.Add(String("C:\\Program Files\\Tool"));
+    EXPECT_STREQ(
+        "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\Program "
+        "Files\\Tool\\bin\\uninstall.exe\" & rmdir \"C:\\Program Files\\Tool\\bin\" & "
+        "rmdir \"C:\\Program Files\\Tool\"",
+        DeferredRemovalParameters(exe, folders).c_str());
+}
+
+}  // namespace

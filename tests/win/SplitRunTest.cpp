@@ -268,19 +268,16 @@ TEST_F(SplitRun, ASilentSplitRunEndsWithTheClientsOutcomeInTheFirstProcess) {
         EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
         EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
         EXPECT_FALSE(FileExists(product_ + "\\tool.txt")) << where;
-        // The elevated client got the switches after its channel arguments.
-        bool passedOn = false;
-        for (const ShellCall& call : run.ShellExecuted)
-            if (call.Parameters.find(" /IPCServerResult=") != std::string::npos &&
-                call.Parameters.find(" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG=\"" + log +
-                                     "\"") != std::string::npos)
-                passedOn = true;
-        EXPECT_TRUE(passedOn) << where << run.Describe();
         // Both sides of the run wrote to the one log: the server what it
         // did as the user, the client the rest.
         std::string text = ReadFileBytes(log);
         EXPECT_NE(text.find("mode: server of a split run"), std::string::npos) << text;
-        EXPECT_NE(text.find("mode: client of a split run"), std::string::npos) << text;
+        // The elevated client got the switches after its channel arguments.
+        EXPECT_NE(
+            text.find("uninstall copy started /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG=\"" +
+                      log + "\"; run-mode trailer 1, administrator; mode: client of a split run"),
+            std::string::npos)
+            << text;
         EXPECT_NE(text.find("for the elevated client: \"reg_deletekey\",\"-2147483647\","
                             "\"Software\\KwSplitTest\\User\": 1"),
                   std::string::npos)
