@@ -99,7 +99,14 @@ void RemoveCreatedFile(const char* path) {
         return;
     }
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    LogOperation("delete file", path, nullptr, ResultText(DeleteFileA(path)));
+    if (DeleteFileA(path)) {
+        LogOperation("delete file", path, nullptr, "done");
+        return;
+    }
+    // A running program (the first process of a silent run, for one) holds its file.
+    DWORD error = GetLastError();
+    bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    LogOperation("delete file", path, nullptr, held ? "failed, in use or access denied" : "failed");
 }
 
 void RemoveCreatedFolder(const char* path) {
