@@ -36,18 +36,12 @@ void End() {
     // An empty data file stays: only a file with content is the copy's.
     if (!DataFilePath.IsEmpty() && QueryFileSize(DataFilePath.c_str()) > 0)
         DeleteFileA(DataFilePath.c_str());
-    String line("this process ends: ");
-    line.Append(OutcomeText(RunOutcome));
-    if (Unattended.Silent) {
-        line.Append(", exit code ");
-        line.AppendDecimal(ExitCodeForOutcome(RunOutcome));
-    }
-    LogText(line.c_str());
+    LogOutcome("this process ends: ");
     EndUninstaller();
 }
 
-// A refusal: logged, shown unless boxes are suppressed, and the run's
-// outcome unless a more precise one is already set.
+// A refusal: logged, and shown unless boxes are suppressed. The outcome
+// stays a failure unless the caller has set a more precise one.
 void ShowRefusal(const DriverMessage& message) {
     String line("refused: ");
     line.Append(message.Text);
@@ -89,21 +83,6 @@ void SetUpClient(const String& argument1, const String& argument2) {
     IpcInitSession(WaitIdle);
 }
 
-// The client tells the server to quit just before it exits: its exit code,
-// the run's outcome, follows within moments.
-void TakeClientOutcome(HANDLE client) {
-    MARK_SOURCE();
-    DWORD code = ExitCodeForOutcome(OutcomeFailed);
-    if (!client || WaitForSingleObject(client, 30000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(client, &code))
-        code = ExitCodeForOutcome(OutcomeFailed);
-    // A client without a silent switch always exits with 0 and tells nothing.
-    RunOutcome = OutcomeForExitCode(code);
-    String line("the elevated client ended with exit code ");
-    line.AppendDecimal(code);
-    LogText(line.c_str());
-}
-
 // A user without the rights the product needs: this process creates the two
 // channels and starts an elevated copy of itself, which does the uninstall.
 void RunAsServer() {
@@ -142,7 +121,10 @@ void RunAsServer() {
             LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             RunIpcServerLoop(process.Get());
-            TakeClientOutcome(process.Get());
+            // The client tells the server to quit just before it exits: its
+            // exit code, the run's outcome, follows within moments. A client
+            // without a silent switch exits with 0 and tells nothing.
+            RunOutcome = WaitForOutcome(process.Get(), 30000, "the elevated client");
         } else {
             // The prompt declined is the user's choice; anything else a failure.
             bool declined = GetLastError() == ERROR_CANCELLED;
@@ -198,17 +180,19 @@ void RunUninstallDriver() {
     RunMode mode = DecideRunMode(inputs);
     MARK_SOURCE();
     if (inputs.TrailerResult == TrailerRead) UninstallConfig.RunModeTrailer = trailer;
-    String modeLine("uninstall copy started");
-    modeLine.Append(UnattendedSwitchesText(Unattended));
-    modeLine.Append("; run-mode trailer ");
-    if (inputs.TrailerResult == TrailerRead)
-        modeLine.AppendDecimal(trailer);
-    else
-        modeLine.Append("unreadable");
-    modeLine.Append(UserIsAdmin ? ", administrator" : ", no administrative rights");
-    modeLine.Append("; mode: ");
-    modeLine.Append(RunModeText(mode));
-    LogText(modeLine.c_str());
+    if (!Unattended.LogPath.IsEmpty()) {
+        String line("uninstall copy started");
+        line.Append(UnattendedSwitchesText(Unattended));
+        line.Append("; run-mode trailer ");
+        if (inputs.TrailerResult == TrailerRead)
+            line.AppendDecimal(trailer);
+        else
+            line.Append("unreadable");
+        line.Append(UserIsAdmin ? ", administrator" : ", no administrative rights");
+        line.Append("; mode: ");
+        line.Append(RunModeText(mode));
+        LogText(line.c_str());
+    }
     if (const DriverMessage* refusal = MessageForRunMode(mode)) {
         ShowRefusal(*refusal);
         End();

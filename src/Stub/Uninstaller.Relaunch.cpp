@@ -54,19 +54,6 @@ void DeleteIfFile(const char* path) {
     if (QueryFileSize(path) >= 0) DeleteFileA(path);
 }
 
-// The outcome of a copy that was waited for, from its exit code.
-void TakeOutcomeOf(HANDLE copy) {
-    MARK_SOURCE();
-    LogText("waiting for the copy to end");
-    DWORD code = ExitCodeForOutcome(OutcomeFailed);
-    if (WaitForSingleObject(copy, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(copy, &code))
-        code = ExitCodeForOutcome(OutcomeFailed);
-    RunOutcome = OutcomeForExitCode(code);
-    String line("the copy ended with exit code ");
-    line.AppendDecimal(code);
-    LogText(line.c_str());
-}
-
 void StartTemporaryCopy(const String& executable) {
     MARK_SOURCE();
     String folder = FolderOfPath(executable.c_str());
@@ -89,7 +76,7 @@ void StartTemporaryCopy(const String& executable) {
         CloseHandle(process.hThread);
         LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
         // Only a silent run is waited for: its exit code is the run's outcome.
-        if (Unattended.Silent) TakeOutcomeOf(copy.Get());
+        if (Unattended.Silent) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
         return;
     }
     MARK_SOURCE();
@@ -109,7 +96,7 @@ void StartTemporaryCopy(const String& executable) {
     LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
     if (!started || !request.hProcess) return;
     ProcessGuard copy(request.hProcess);
-    TakeOutcomeOf(copy.Get());
+    RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
 }
 
 }  // namespace
@@ -263,10 +250,12 @@ void CopyAndStart() {
 
 void RunRelaunch() {
     MARK_SOURCE();
-    String started("uninstaller started from ");
-    started.Append(GetExecutablePath());
-    started.Append(UnattendedSwitchesText(Unattended));
-    LogText(started.c_str());
+    if (!Unattended.LogPath.IsEmpty()) {
+        String started("uninstaller started from ");
+        started.Append(GetExecutablePath());
+        started.Append(UnattendedSwitchesText(Unattended));
+        LogText(started.c_str());
+    }
     // Without a silent switch the copy runs on its own and reports nothing.
     if (!Unattended.Silent) {
         CopyAndStart();
@@ -279,9 +268,5 @@ void RunRelaunch() {
     if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);
-    String ended("the uninstall ended: ");
-    ended.Append(OutcomeText(RunOutcome));
-    ended.Append(", exit code ");
-    ended.AppendDecimal(ExitCodeForOutcome(RunOutcome));
-    LogText(ended.c_str());
+    LogOutcome("the uninstall ended: ");
 }

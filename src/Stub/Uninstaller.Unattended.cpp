@@ -90,4 +90,30 @@ void LogRegistryOperation(const char* action, const char* rootName, const char* 
     LogOperation(action, key.c_str(), value, result);
 }
 
+void LogOutcome(const char* prefix) {
+    if (Unattended.LogPath.IsEmpty()) return;
+    String line(prefix);
+    line.Append(OutcomeText(RunOutcome));
+    if (Unattended.Silent) {
+        line.Append(", exit code ");
+        line.AppendDecimal(ExitCodeForOutcome(RunOutcome));
+    }
+    LogText(line.c_str());
+}
+
+UninstallOutcome WaitForOutcome(void* process, uint32_t timeoutMs, const char* who) {
+    MARK_SOURCE();
+    DWORD code = ExitCodeForOutcome(OutcomeFailed);
+    if (!process || WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process, &code))
+        code = ExitCodeForOutcome(OutcomeFailed);
+    if (!Unattended.LogPath.IsEmpty()) {
+        String line(who);
+        line.Append(" ended with exit code ");
+        line.AppendDecimal(code);
+        LogText(line.c_str());
+    }
+    return OutcomeForExitCode(code);
+}
+
 const char* ResultText(int result) { return result ? "done" : "failed"; }

@@ -37,5 +37,13 @@ void LogOperation(const char* action, const char* subject, const char* detail, c
 void LogRegistryOperation(const char* action, const char* rootName, const char* path,
                           const char* value, const char* result);
 
+// Logs `prefix`, the run's outcome and, in a silent run, its exit code.
+void LogOutcome(const char* prefix);
+
+// Waits up to `timeoutMs` for `process` to end and returns the outcome its
+// exit code stands for (a failure when it does not end or cannot be read);
+// logs "`who` ended with exit code N".
+UninstallOutcome WaitForOutcome(void* process, uint32_t timeoutMs, const char* who);
+
 // "done" or "failed" for an operation's 1 or 0.
 const char* ResultText(int result);

@@ -516,8 +516,10 @@ TEST_F(FullUninstall, ARequiredRestartIsOfferedInsteadOfTheFinalMessage) {
 
 // The realistic product with three items that the guards refuse: a variable
 // of Windows itself, a system folder and a registry key shared with Windows.
+// Without the web page, which the 32-bit copy under WoW64 does not always
+// open (see above).
 std::string FullDataFileWithGuardedItems() {
-    std::string d = FullDataFile(0);
+    std::string d = FullDataFile(0, false);
     d.replace(d.find("Items=KeyTool,"), 14, "Items=GuardVariable,KeyTool,");
     d.replace(d.find("Items=Before,"), 13, "Items=GuardFolder,GuardKey,Before,");
     return d +
@@ -562,7 +564,6 @@ TEST_F(FullUninstall, VerySilentWithoutBoxesRemovesTheProductShowsNothingAndLogs
         "delete folder's files C:\\Program Files: refused, a folder of the system or above one",
         "copy file " + LeftFile + " (" + Shared + "\\Backup\\settings.ini): done",
         "delete file " + Product + "\\cache\\runtime.log: done",
-        "open web page www.kwtest.example/goodbye: done",
         "delete registry key with subkeys HKLM\\Software\\KwTestMachine\\Tool: done",
         "delete registry key HKLM\\Software\\KwTestMachine\\Kept: failed",
         "delete registry key HKCU\\Software\\Microsoft: refused, a key shared",
