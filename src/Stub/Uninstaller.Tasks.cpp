@@ -76,6 +76,15 @@ const ProtectedFolders& SystemFolders() {
         String users = FolderOfPath(trimmed.c_str());
         if (!users.IsEmpty()) folders.AddWithSubfolders(LongPathOf(users.c_str()).c_str());
     }
+    // A 32-bit process on 64-bit Windows gets only the 32-bit Program Files
+    // folders from the shell; the 64-bit ones, which the file system does not
+    // redirect, are named by these variables.
+    static const char* const Programs64[] = {"ProgramW6432", "CommonProgramW6432"};
+    for (const char* name : Programs64) {
+        char value[MAX_PATH + 1];
+        DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
+        if (n > 0 && n < sizeof(value)) folders.Add(LongPathOf(value).c_str());
+    }
     char temp[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof(temp), temp);
     if (length > 0 && length < sizeof(temp)) folders.Add(LongPathOf(temp).c_str());
