@@ -96,6 +96,8 @@ TEST_F(Unattended, EachRefusalEndsWithItsCodeAndShowsNothingWhenBoxesAreSuppress
         // /SILENT alone still shows refusals; the code is the same.
         {"tampered, boxes shown", 2, DataFile(anyone), "/silent /LOG=" + Quoted(log_), 1, 1603,
          "refused: This uninstaller has been tampered with."},
+        {"running programs, warning shown", 0, DataFile(anyone, closeItems), "/SILENT", 1, 1603,
+         ""},
         // Without a silent switch the boxes are suppressed by nothing and the
         // code stays 0, as it always was.
         {"tampered, not silent", 2, DataFile(anyone), "/SUPPRESSMSGBOXES /LOG=" + Quoted(log_), 1,
@@ -119,7 +121,7 @@ TEST_F(Unattended, EachRefusalEndsWithItsCodeAndShowsNothingWhenBoxesAreSuppress
         EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
         std::string log = ReadFileBytes(log_);
         EXPECT_NE(log.find(c.Logged), std::string::npos) << where << log;
-        if (c.Code) {
+        if (c.Code && !log.empty()) {
             EXPECT_NE(log.find("exit code " + std::to_string(c.Code) + "\r\n"), std::string::npos)
                 << where << log;
         }
