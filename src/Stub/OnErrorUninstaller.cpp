@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "../Memory.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ LONG WINAPI ReportUnexpectedError(EXCEPTION_POINTERS* fault) {
     ModuleNameFromFile(CurrentSource.File, module, sizeof(module));
     uint32_t code = fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 0;
     FormatErrorReport(report, sizeof(report), time, code, module, CurrentSource.Line);
-    MessageBoxA(nullptr, report, "Error detected", MB_OK | MB_ICONERROR);
+    // Only flags are read here, no log is written: the heap may be what failed.
+    if (!BoxesSuppressed(Unattended))
+        MessageBoxA(nullptr, report, "Error detected", MB_OK | MB_ICONERROR);
     // No clean-up: the state that faulted cannot be trusted to run it.
-    TerminateProcess(GetCurrentProcess(), 0);
+    TerminateProcess(GetCurrentProcess(),
+                     Unattended.Silent ? ExitCodeForOutcome(OutcomeFailed) : 0);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -79,6 +83,6 @@ void CheckHeaps(const char* module, int line) {
         if (HeapValidate(HeapOf(heap), 0, nullptr)) continue;
         char text[256];  // on the stack: the heaps are what is in doubt
         FormatHeapReport(text, sizeof(text), heap, module, line);
-        MessageBoxA(nullptr, text, title, MB_OK);
+        if (!BoxesSuppressed(Unattended)) MessageBoxA(nullptr, text, title, MB_OK);
     }
 }

@@ -10,6 +10,7 @@
 #include "Process.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.CloseItems.Text.h"
+#include "Uninstaller.Unattended.h"
 #include "Window.h"
 
 namespace {
@@ -75,7 +76,7 @@ int CheckCloseItems() {
     MARK_SOURCE();
     String body = CloseItemsWarningBody(GetLocalizedText(WarningBodyText).c_str(), lines.c_str());
     // A plain box: the close-programs warning never gets right-to-left flags.
-    MessageBoxA(nullptr, body.c_str(), GetLocalizedText(WarningTitleText).c_str(),
-                MB_ICONWARNING | MB_OK);
+    UnattendedMessageBox(body.c_str(), GetLocalizedText(WarningTitleText).c_str(),
+                         MB_ICONWARNING | MB_OK, IDOK);
     return 1;
 }

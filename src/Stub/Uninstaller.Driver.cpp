@@ -20,6 +20,7 @@
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Unattended.h"
 #include "Uninstaller.h"
 
 namespace {
@@ -35,17 +36,33 @@ void End() {
     // An empty data file stays: only a file with content is the copy's.
     if (!DataFilePath.IsEmpty() && QueryFileSize(DataFilePath.c_str()) > 0)
         DeleteFileA(DataFilePath.c_str());
+    LogOutcome("this process ends: ");
     EndUninstaller();
 }
 
-void Show(DriverMessageId id) {
-    const DriverMessage& message = GetDriverMessage(id);
-    MessageBoxA(nullptr, message.Text, message.Title, MB_OK | message.Icon);
+// A refusal: logged, and shown unless boxes are suppressed. The outcome
+// stays a failure unless the caller has set a more precise one.
+void ShowRefusal(const DriverMessage& message) {
+    String line("refused: ");
+    line.Append(message.Text);
+    LogText(line.c_str());
+    UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
 }
 
 void ShowAndEnd(DriverMessageId id) {
-    Show(id);
+    ShowRefusal(GetDriverMessage(id));
     End();
+}
+
+const char* RunModeText(RunMode mode) {
+    switch (mode) {
+        case RunModeNormal:
+            return IpcClientMode ? "client of a split run" : "normal";
+        case RunModeServer:
+            return "server of a split run";
+        default:
+            return "refused";
+    }
 }
 
 String MutexNameOf(const String& channel) {
@@ -96,14 +113,26 @@ void RunAsServer() {
         parameters.Append(IpcChannels.CommandName);
         parameters.Append(" /IPCServerResult=");
         parameters.Append(IpcChannels.ResultName);
+        parameters.Append(UnattendedSwitchesText(Unattended));
         // A declined elevation prompt ends the run without a message. The
         // client's process is watched, so that a client that ends without
         // saying so does not leave this process serving for ever.
         void* client = nullptr;
         if (RunElevated("", parameters.c_str(), &client)) {
+            LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             UseMillisecondTimer();
             RunIpcServerLoop(process.Get());
+            // The client tells the server to quit just before it exits: its
+            // exit code, the run's outcome, follows within moments. A client
+            // without a silent switch exits with 0 and tells nothing.
+            RunOutcome = WaitForOutcome(process.Get(), 30000, "the elevated client");
+        } else {
+            // The prompt declined is the user's choice; anything else a failure.
+            bool declined = GetLastError() == ERROR_CANCELLED;
+            RunOutcome = declined ? OutcomeDeclined : OutcomeFailed;
+            LogText(declined ? "the elevation prompt was declined"
+                             : "the elevated client could not be started");
         }
     }
     MARK_SOURCE();
@@ -121,7 +150,11 @@ void TakeSingleInstanceMutex() {
     const char* name = SingleInstanceMutexName(OSCode);
     // The installer or another uninstaller holds it, possibly under another
     // account: a mutex that refuses to open still exists.
-    if (MutexExists(name)) ShowAndEnd(MessageAnotherInstance);
+    if (MutexExists(name)) {
+        RunOutcome = OutcomeAnotherInProgress;
+        ShowAndEnd(MessageAnotherInstance);
+    }
+    LogText("single-instance check: no other installation or uninstallation runs");
     MARK_SOURCE();
     SingleInstanceMutex = CreateSharedMutex(name);
 }
@@ -149,8 +182,21 @@ void RunUninstallDriver() {
     RunMode mode = DecideRunMode(inputs);
     MARK_SOURCE();
     if (inputs.TrailerResult == TrailerRead) UninstallConfig.RunModeTrailer = trailer;
+    if (!Unattended.LogPath.IsEmpty()) {
+        String line("uninstall copy started");
+        line.Append(UnattendedSwitchesText(Unattended));
+        line.Append("; run-mode trailer ");
+        if (inputs.TrailerResult == TrailerRead)
+            line.AppendDecimal(trailer);
+        else
+            line.Append("unreadable");
+        line.Append(UserIsAdmin ? ", administrator" : ", no administrative rights");
+        line.Append("; mode: ");
+        line.Append(RunModeText(mode));
+        LogText(line.c_str());
+    }
     if (const DriverMessage* refusal = MessageForRunMode(mode)) {
-        MessageBoxA(nullptr, refusal->Text, refusal->Title, MB_OK | refusal->Icon);
+        ShowRefusal(*refusal);
         End();
     }
     if (mode == RunModeServer) RunAsServer();
@@ -160,6 +206,7 @@ void RunUninstallDriver() {
     // An executable without an "exe" extension has no data file to read.
     if (DataFilePath.IsEmpty() || !LoadUninstallData(DataFilePath.c_str()))
         ShowAndEnd(MessageNoDataFile);
+    LogOperation("read the uninstall data", DataFilePath.c_str(), nullptr, "done");
 
     MARK_SOURCE();
     // The owner is the user who started the uninstaller, not the elevated account.
@@ -168,14 +215,34 @@ void RunUninstallDriver() {
         !user.Equals(UninstallConfig.UserThatInstalled)) {
         String text = OwnerRefusalText(GetLocalizedText(17).c_str(),
                                        UninstallConfig.UserThatInstalled.c_str(), user.c_str());
-        LocalizedMessageBox(GetLocalizedText(1).c_str(), text.c_str(), MB_OK | MB_ICONINFORMATION);
+        LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
+                     user.c_str(), "refused, another user");
+        if (!BoxesSuppressed(Unattended))
+            LocalizedMessageBox(GetLocalizedText(1).c_str(), text.c_str(),
+                                MB_OK | MB_ICONINFORMATION);
         End();
     }
+    LogOperation("owner check for", user.c_str(), nullptr, "passed");
     MARK_SOURCE();
-    if (UninstallConfig.UninstCheckForInstances == 1 && CheckCloseItems()) End();
+    if (UninstallConfig.UninstCheckForInstances == 1) {
+        if (CheckCloseItems()) {
+            LogText("refused: a program of the product is running");
+            End();
+        }
+        LogText("running-programs check: none of the product's programs runs");
+    }
     MARK_SOURCE();
-    int answer = LocalizedMessageBox(GetLocalizedText(7).c_str(), GetLocalizedText(8).c_str(),
+    // A silent run was asked for by whoever started it: no question.
+    int answer = IDYES;
+    if (!Unattended.Silent) {
+        answer = LocalizedMessageBox(GetLocalizedText(7).c_str(), GetLocalizedText(8).c_str(),
                                      MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES) RunUninstall(DataFilePath.c_str());
+        LogText(answer == IDYES ? "confirmation: Yes" : "confirmation: No");
+    }
+    if (answer == IDYES) {
+        RunUninstall(DataFilePath.c_str());
+    } else {
+        RunOutcome = OutcomeDeclined;
+    }
     End();
 }

@@ -4,7 +4,8 @@
 
 // Writes the self-deletion batch file beside the executable, starts the
 // command interpreter on it hidden, tells the shell that file associations
-// changed, checks the heaps and exits with code 0. Never returns; failures
+// changed, checks the heaps and exits (code 0, or the run's outcome in a
+// silent run; see ShutDownProcess). Never returns; failures
 // to write or start the batch file are not reported (the copy then stays).
 void EndUninstaller();
 

@@ -14,6 +14,7 @@
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
         return;  // an unknown word gets no reply
     }
     MARK_SOURCE();
+    // What this process did as the user is logged here: the client sees only
+    // the reply.
+    LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());
     IpcWriteResult(reply.c_str(), id, WaitIdle);
 }
 

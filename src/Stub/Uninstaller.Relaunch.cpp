@@ -6,9 +6,13 @@
 
 #include <shellapi.h>
 
+#include "../Guards.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
+#include "SharedStructuresInstUninst.h"
+#include "Uninstaller.DataFile.h"
 #include "Uninstaller.Rules.h"
+#include "Uninstaller.Unattended.h"
 #include "../LateBinding.h"
 
 namespace {
@@ -53,9 +57,14 @@ void DeleteIfFile(const char* path) {
 void StartTemporaryCopy(const String& executable) {
     MARK_SOURCE();
     String folder = FolderOfPath(executable.c_str());
+    // The switches follow the copy's own argument, so that its command line
+    // reads as it always has when none is given.
+    String arguments("/StartUninstall");
+    arguments.Append(UnattendedSwitchesText(Unattended));
     String commandLine("\"");
     commandLine.Append(executable);
-    commandLine.Append("\" /StartUninstall");
+    commandLine.Append("\" ");
+    commandLine.Append(arguments);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -63,13 +72,31 @@ void StartTemporaryCopy(const String& executable) {
     String writable(commandLine);
     if (CreateProcessA(nullptr, writable.Reserve(writable.Length()), nullptr, nullptr, FALSE, 0,
                        nullptr, folder.c_str(), &startup, &process)) {
+        ProcessGuard copy(process.hProcess);
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
+        // Only a silent run is waited for: its exit code is the run's outcome.
+        if (Unattended.Silent) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
         return;
     }
     MARK_SOURCE();
-    ShellExecuteA(nullptr, nullptr, executable.c_str(), "/StartUninstall", folder.c_str(),
-                  SW_SHOWNORMAL);
+    if (!Unattended.Silent) {
+        ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
+                      SW_SHOWNORMAL);
+        return;
+    }
+    SHELLEXECUTEINFOA request = {};
+    request.cbSize = sizeof(request);
+    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    request.lpFile = executable.c_str();
+    request.lpParameters = arguments.c_str();
+    request.lpDirectory = folder.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    BOOL started = ShellExecuteExA(&request);
+    LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
+    if (!started || !request.hProcess) return;
+    ProcessGuard copy(request.hProcess);
+    RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
 }
 
 }  // namespace
@@ -117,7 +144,55 @@ String MakeTemporaryCopyName(const char* folder) {
     return TemporaryCopyCandidate(folder, n);
 }
 
-void RunRelaunch() {
+namespace {
+
+// What the uninstall removes of this process's own place, read before the
+// copy starts (the copy deletes the data file): the executable when the
+// product lists it, and the listed folders around it, deepest first.
+struct OwnRemoval {
+    bool Listed;
+    List<String> Folders;
+};
+
+void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval* plan) {
+    MARK_SOURCE();
+    plan->Listed = false;
+    if (dataFile.IsEmpty() || !LoadUninstallData(dataFile.c_str())) return;
+    String own = LowerCased(executable.c_str(), executable.Length());
+    for (size_t i = 0; i < CreatedFilesList.Count() && !plan->Listed; i++) {
+        const String& file = CreatedFilesList[i];
+        if (LowerCased(file.c_str(), file.Length()).Equals(own) && !IsLeaveFile(file.c_str()))
+            plan->Listed = true;
+    }
+    if (plan->Listed) {
+        CreatedFoldersList.StableSortDeepestFirst();
+        for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
+            const String& folder = CreatedFoldersList[i].Path;
+            if (PathIsInFolder(executable.c_str(), folder.c_str()))
+                plan->Folders.Add(String(folder));
+        }
+    }
+    ResetUninstallData();
+}
+
+// This process holds its executable until it ends: a hidden interpreter
+// deletes it (and the folders it leaves empty) a few seconds later, as the
+// copy deletes itself.
+void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) {
+    MARK_SOURCE();
+    char interpreter[MAX_PATH + 1];
+    DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
+    if (length == 0 || length >= sizeof(interpreter)) return;
+    String parameters = DeferredRemovalParameters(executable.c_str(), plan.Folders);
+    HINSTANCE started =
+        ShellExecuteA(nullptr, "open", interpreter, parameters.c_str(), "", SW_HIDE);
+    LogOperation("delete file", executable.c_str(), nullptr,
+                 reinterpret_cast<INT_PTR>(started) > 32
+                     ? "left to the interpreter, once this process has ended"
+                     : "failed, the interpreter could not be started");
+}
+
+void CopyAndStart() {
     MARK_SOURCE();
     String executable = GetExecutablePath();
     String dataFile = ExeSiblingPath(executable.c_str(), "dat");
@@ -126,7 +201,8 @@ void RunRelaunch() {
     if (dataFile.IsEmpty() || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
         String text("Error reading uninstallation script:\r\n\r\n");
         text.Append(dataFile.IsEmpty() ? executable : dataFile);
-        MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+        LogText(text.c_str());
+        UnattendedMessageBox(text.c_str(), "Error", MB_OK | MB_ICONERROR, IDOK);
         return;
     }
 
@@ -159,11 +235,38 @@ void RunRelaunch() {
     }
     if (!copied) {
         MARK_SOURCE();
-        MessageBoxA(nullptr, "Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR);
+        LogText("Could not initialize uninstallation: the temporary copy could not be made.");
+        UnattendedMessageBox("Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR,
+                             IDOK);
         // Only what this run made: a name taken by someone else was cleared above.
         if (!temporaryExe.IsEmpty()) DeleteIfFile(temporaryExe.c_str());
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
         return;
     }
     StartTemporaryCopy(temporaryExe);
+}
+
+}  // namespace
+
+void RunRelaunch() {
+    MARK_SOURCE();
+    if (!Unattended.LogPath.IsEmpty()) {
+        String started("uninstaller started from ");
+        started.Append(GetExecutablePath());
+        started.Append(UnattendedSwitchesText(Unattended));
+        LogText(started.c_str());
+    }
+    // Without a silent switch the copy runs on its own and reports nothing.
+    if (!Unattended.Silent) {
+        CopyAndStart();
+        return;
+    }
+    String executable = GetExecutablePath();
+    OwnRemoval plan;
+    PlanOwnRemoval(executable, ExeSiblingPath(executable.c_str(), "dat"), &plan);
+    CopyAndStart();
+    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
+        QueryFileSize(executable.c_str()) >= 0)
+        RemoveOwnExecutableLater(executable, plan);
+    LogOutcome("the uninstall ended: ");
 }

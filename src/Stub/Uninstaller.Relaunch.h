@@ -8,8 +8,10 @@
 // when the system cannot report it.
 String GetExecutablePath();
 
-// The relaunch (no argument). Returns when done; every failure has been
-// shown to the user.
+// The relaunch (no argument, or only the unattended switches). Returns when
+// done; every failure has been shown to the user (unless boxes are
+// suppressed). With a silent switch it waits for the copy and takes its
+// outcome into RunOutcome.
 void RunRelaunch();
 
 // The full path of the first "_Uninstall_N.exe" in `folder` for which no

@@ -7,6 +7,7 @@
 
 #include "../DPI.h"
 #include "../Localization.h"
+#include "../Registry.SharedKeys.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
 #include "MiscShared.h"
@@ -23,6 +24,7 @@
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.Select.h"
 #include "Uninstaller.Tasks.h"
+#include "Uninstaller.Unattended.h"
 #include "Uninstaller.Undo.h"
 
 namespace {
@@ -47,23 +49,58 @@ void ShowProgress(HWND bar, int position, int* shown) {
     PumpPendingEvents();
 }
 
+// The registry layer refuses shared keys itself; the log names the reason.
+const char* KeyResultText(const char* path, int deleted) {
+    if (deleted) return "done";
+    return IsSharedRegistryKey(path) ? "refused, a key shared with Windows and other programs"
+                                     : "failed (a key with subkeys stays unless forced)";
+}
+
 // The plan has already left out an empty path and a BaseKey of neither root.
 void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     MARK_SOURCE();
     const char* path = entry.KeyPath.c_str();
+    const char* action =
+        entry.ForceRemove == 1 ? "delete registry key with subkeys" : "delete registry key";
     if (static_cast<uint32_t>(entry.Root) == static_cast<uint32_t>(RootCurrentUser)) {
-        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) return;
-        if (entry.ForceRemove == 1)
-            UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents);
-        else
-            UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
+        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) {
+            LogRegistryOperation(action, "HKCU", path, nullptr, "not there");
+            return;
+        }
+        int deleted = entry.ForceRemove == 1
+                          ? UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents)
+                          : UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
+        LogRegistryOperation(action, "HKCU", path, nullptr, KeyResultText(path, deleted));
     } else {
-        if (!KeyExists(entry.Root, path)) return;
-        if (entry.ForceRemove == 1)
-            DeleteKeyWithSubkeys(entry.Root, path);
-        else
-            DeleteKey(entry.Root, path);
+        if (!KeyExists(entry.Root, path)) {
+            LogRegistryOperation(action, "HKLM", path, nullptr, "not there");
+            return;
+        }
+        int deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
+                                             : DeleteKey(entry.Root, path);
+        LogRegistryOperation(action, "HKLM", path, nullptr, KeyResultText(path, deleted));
     }
+}
+
+void RemoveCreatedFile(const char* path) {
+    MARK_SOURCE();
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA(path)) {
+        LogOperation("delete file", path, nullptr, "done");
+        return;
+    }
+    // A running program (the first process of a silent run, for one) holds its file.
+    DWORD error = GetLastError();
+    bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    LogOperation("delete file", path, nullptr, held ? "failed, in use or access denied" : "failed");
+}
+
+void RemoveCreatedFolder(const char* path) {
+    MARK_SOURCE();
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    // Only an empty folder goes: one that still holds files stays.
+    LogOperation("remove folder", path, nullptr,
+                 RemoveDirectoryA(path) ? "done" : "kept, not empty or in use");
 }
 
 void RunPlanStep(const PlanStep& step) {
@@ -83,18 +120,12 @@ void RunPlanStep(const PlanStep& step) {
         if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
         break;
     }
-    case PlanFile: {
-        const char* path = CreatedFilesList[step.Index].c_str();
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path);
+    case PlanFile:
+        RemoveCreatedFile(CreatedFilesList[step.Index].c_str());
         break;
-    }
-    case PlanFolder: {
-        const char* path = CreatedFoldersList[step.Index].Path.c_str();
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(path);
+    case PlanFolder:
+        RemoveCreatedFolder(CreatedFoldersList[step.Index].Path.c_str());
         break;
-    }
     case PlanProgramAfter:
         RunUninstallerTask(UninstallerTasksList[step.Index], PassAfterRemoval);
         break;
@@ -174,10 +205,15 @@ void RemoveInstalledProgramsEntry() {
     const char* name = UninstallConfig.AddRemoveEntryName.c_str();
     const char* display = UninstallConfig.AddRemoveProgramName.c_str();
     const char* version = UninstallConfig.AddRemoveProgramVersion.c_str();
+    int removed = 0;
     if (removal == EntryOfUser)
-        UserRemoveUninstallEntry(name, display, version, WaitIdle);
+        removed = UserRemoveUninstallEntry(name, display, version, WaitIdle);
     else if (removal == EntryOfMachine)
-        RemoveUninstallEntry(name, display, version, 1);
+        removed = RemoveUninstallEntry(name, display, version, 1);
+    // The entry is guarded by its name and version: another product's stays.
+    if (removal != EntryKept)
+        LogOperation("remove the Installed Programs entry", name, display,
+                     removed ? "done" : "kept, missing or not this product's version");
 }
 
 }  // namespace
@@ -190,7 +226,11 @@ void RunUninstallPhases(void* progressBar) {
     int shown = 0;
     for (size_t i = 0; i < plan.Steps.Count(); i++) {
         const PlanStep& step = plan.Steps[i];
-        if (step.Skip == PlanRuns) RunPlanStep(step);
+        if (step.Skip == PlanRuns)
+            RunPlanStep(step);
+        else if (step.Skip == SkipLeftFile)
+            LogOperation("delete file", CreatedFilesList[step.Index].c_str(), nullptr,
+                         "kept, the product leaves it");
         if (step.Bar >= 0) ShowProgress(bar, step.Bar, &shown);
     }
     MARK_SOURCE();
@@ -204,23 +244,45 @@ void RunUninstallPhases(void* progressBar) {
 int RunUninstall(const char* dataFilePath) {
     MARK_SOURCE();
     HWND bar = nullptr;
-    HWND window = CreateProgressWindow(&bar);
-    if (!window) {
-        MARK_SOURCE();
-        LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(), MB_ICONERROR);
-        if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
-        EndUninstaller();
+    HWND window = nullptr;
+    // A very silent run shows nothing: the phases run without the window.
+    if (!Unattended.VerySilent) {
+        window = CreateProgressWindow(&bar);
+        if (!window) {
+            MARK_SOURCE();
+            LogText("the progress window could not be created");
+            if (!BoxesSuppressed(Unattended))
+                LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(),
+                                    MB_ICONERROR);
+            if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
+            EndUninstaller();
+        }
     }
+    LogText("uninstalling");
     RunUninstallPhases(bar);
     MARK_SOURCE();
-    DestroyWindow(window);
+    if (window) DestroyWindow(window);
     RemoveInstalledProgramsEntry();
     MARK_SOURCE();
+    RunOutcome = OutcomeRemoved;
     if (UninstallConfig.RebootRequired == 1) {
-        int answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
+        RunOutcome = OutcomeRestartNeeded;
+        int answer = IDNO;
+        if (Unattended.NoRestart) {
+            LogText("the product asks for a restart; none is made (/NORESTART)");
+            // Without a silent switch the user is still told that it is done.
+            if (!Unattended.Silent)
+                LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
+                                    MB_ICONINFORMATION);
+        } else if (BoxesSuppressed(Unattended)) {
+            LogText("the product asks for a restart; the question is answered No");
+        } else {
+            answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
                                          MB_ICONQUESTION | MB_YESNO);
+            LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
+        }
         if (answer == IDYES) RestartComputer(0);
-    } else {
+    } else if (!Unattended.Silent) {
         LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
                             MB_ICONINFORMATION);
     }

@@ -2,11 +2,12 @@
 // the data file lists.
 #pragma once
 
-// Runs the uninstall of the loaded data: opens the progress window, runs the
-// phases, closes the window, removes the installed-programs entry and ends
-// with the restart question or the final message. 1 when the run is
-// complete; when the window cannot be created it reports that and ends the
-// process (never returns).
+// Runs the uninstall of the loaded data: opens the progress window (none in
+// a very silent run), runs the phases, closes the window, removes the
+// installed-programs entry and ends with the restart question or the final
+// message, as the unattended switches allow; sets RunOutcome to removed, or
+// restart needed when the product asks for one. 1 when the run is complete; when the window cannot
+// be created it reports that and ends the process (never returns).
 int RunUninstall(const char* dataFilePath);
 
 // The six phases over the loaded lists, in order, advancing the progress bar

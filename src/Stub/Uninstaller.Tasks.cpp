@@ -15,6 +15,7 @@
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.Select.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
@@ -75,6 +76,15 @@ const ProtectedFolders& SystemFolders() {
         String users = FolderOfPath(trimmed.c_str());
         if (!users.IsEmpty()) folders.AddWithSubfolders(LongPathOf(users.c_str()).c_str());
     }
+    // A 32-bit process on 64-bit Windows gets only the 32-bit Program Files
+    // folders from the shell; the 64-bit ones, which the file system does not
+    // redirect, are named by these variables.
+    static const char* const Programs64[] = {"ProgramW6432", "CommonProgramW6432"};
+    for (const char* name : Programs64) {
+        char value[MAX_PATH + 1];
+        DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
+        if (n > 0 && n < sizeof(value)) folders.Add(LongPathOf(value).c_str());
+    }
     char temp[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof(temp), temp);
     if (length > 0 && length < sizeof(temp)) folders.Add(LongPathOf(temp).c_str());
@@ -123,13 +133,16 @@ void DeleteFolderTree(const String& folder, DWORD attributes, bool recursive, bo
 void RunProgramTask(const RunProgramDetails& d, int pass) {
     MARK_SOURCE();
     if (pass != d.ExecutionTime || d.ProgramPath.IsEmpty()) return;
+    int started = 0;
     if (d.RunForUser == 1) {
-        UserStartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode, d.RunHidden,
-                         d.WaitUntilQuit, WaitIdlePumpingEvents);
+        started = UserStartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode,
+                                   d.RunHidden, d.WaitUntilQuit, WaitIdlePumpingEvents);
     } else {
-        StartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode, d.RunHidden,
-                     d.WaitUntilQuit, WaitIdlePumpingEvents);
+        started = StartProgram(d.ProgramPath.c_str(), d.CommandLine.c_str(), d.RunMode, d.RunHidden,
+                               d.WaitUntilQuit, WaitIdlePumpingEvents);
     }
+    LogOperation(d.RunForUser == 1 ? "run program as the user" : "run program",
+                 d.ProgramPath.c_str(), d.CommandLine.c_str(), ResultText(started));
 }
 
 void DeleteValueTask(const RegistryValueDetails& d) {
@@ -137,12 +150,19 @@ void DeleteValueTask(const RegistryValueDetails& d) {
     if (d.KeyPath.IsEmpty()) return;
     const char* key = d.KeyPath.c_str();
     const char* value = d.ValueName.c_str();
+    const char* result = "not there";
     if (d.BaseKey == 0) {
         if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
-            UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents);
+            result =
+                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
     } else if (d.BaseKey == 1) {
-        if (ValueExists(RootLocalMachine, key, value)) DeleteValue(RootLocalMachine, key, value);
+        if (ValueExists(RootLocalMachine, key, value))
+            result = ResultText(DeleteValue(RootLocalMachine, key, value));
+    } else {
+        return;
     }
+    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
+                         result);
 }
 
 void CopyFileTask(const FileCopyDetails& d) {
@@ -152,14 +172,20 @@ void CopyFileTask(const FileCopyDetails& d) {
     MARK_SOURCE();
     if (QueryFileSize(d.DestinationFile.c_str()) > 0)
         SetFileAttributesA(d.DestinationFile.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA(d.SourceFile.c_str(), d.DestinationFile.c_str(), FALSE);
+    BOOL copied = CopyFileA(d.SourceFile.c_str(), d.DestinationFile.c_str(), FALSE);
+    LogOperation("copy file", d.SourceFile.c_str(), d.DestinationFile.c_str(), ResultText(copied));
 }
 
 void DeleteFileTask(const FilePathDetails& d) {
     MARK_SOURCE();
-    if (d.FilePath.IsEmpty() || QueryFileSize(d.FilePath.c_str()) == FileSizeMissing) return;
+    if (d.FilePath.IsEmpty()) return;
+    if (QueryFileSize(d.FilePath.c_str()) == FileSizeMissing) {
+        LogOperation("delete file", d.FilePath.c_str(), nullptr, "not there");
+        return;
+    }
     SetFileAttributesA(d.FilePath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(d.FilePath.c_str());
+    LogOperation("delete file", d.FilePath.c_str(), nullptr,
+                 ResultText(DeleteFileA(d.FilePath.c_str())));
 }
 
 }  // namespace
@@ -177,12 +203,21 @@ int DeleteFolder(const char* path, bool recursive, bool force) {
     MARK_SOURCE();
     // Conservative: a product's task can name only a folder of its own; the
     // system's folders and the ones above them are never emptied.
-    if (IsProtectedFolder(LongPathOf(path).c_str(), SystemFolders())) return 0;
+    const char* action = recursive ? "delete folder with its contents" : "delete folder's files";
+    if (IsProtectedFolder(LongPathOf(path).c_str(), SystemFolders())) {
+        LogOperation(action, path, nullptr, "refused, a folder of the system or above one");
+        return 0;
+    }
     MARK_SOURCE();
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        LogOperation(action, path, nullptr, "not there");
+        return 0;
+    }
     DeleteFolderTree(String(path), attributes, recursive, force);
-    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+    int gone = GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+    LogOperation(action, path, nullptr, gone ? "done" : "kept, not empty or in use");
+    return gone;
 }
 
 int RunUninstallerTask(const TaskItem& item, int pass) {
@@ -208,22 +243,28 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
             if (!d->Address.IsEmpty()) {
                 CreateFolderPath(d->Address.c_str());
                 CreateOneFolder(d->Address.c_str(), d->Address.Length());
+                LogOperation(
+                    "create folder", d->Address.c_str(), nullptr,
+                    QueryFileSize(d->Address.c_str()) == FileSizeFolder ? "done" : "failed");
             }
         }
         break;
     case 6:
         if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
-            if (!d->Address.IsEmpty() && QueryFileSize(d->Address.c_str()) == FileSizeFolder)
+            if (d->Address.IsEmpty()) break;
+            if (QueryFileSize(d->Address.c_str()) == FileSizeFolder)
                 DeleteFolder(d->Address.c_str(), d->Recursive == 1, d->Force == 1);
+            else
+                LogOperation("delete folder", d->Address.c_str(), nullptr, "not there");
         }
         break;
     case 7:
         if (const auto* d = DetailsOf<BrowserDetails>(item)) {
             if (d->Address.IsEmpty()) break;
-            if (d->RunForUser == 1)
-                UserLaunchDefaultBrowser(d->Address.c_str(), WaitIdlePumpingEvents);
-            else
-                LaunchDefaultBrowser(d->Address.c_str());
+            int opened = d->RunForUser == 1
+                             ? UserLaunchDefaultBrowser(d->Address.c_str(), WaitIdlePumpingEvents)
+                             : LaunchDefaultBrowser(d->Address.c_str());
+            LogOperation("open web page", d->Address.c_str(), nullptr, ResultText(opened));
         }
         break;
     default:

@@ -5,7 +5,9 @@
 #include "RegistryUninstaller.h"
 #include "SharedTasks.h"
 #include "Uninstaller.ForUser.h"
+#include "Uninstaller.Unattended.h"
 #include "UninstallerTasks.h"
+#include "UninstallerTasks.Protected.h"
 
 namespace {
 
@@ -13,13 +15,21 @@ void UndoRegistryValue(const RegistryValueDetails& d) {
     MARK_SOURCE();
     if (d.KeyPath.IsEmpty()) return;
     // The 64-bit value as read: only exactly 0 or 1 names a root.
+    const char* key = d.KeyPath.c_str();
+    const char* value = d.ValueName.c_str();
+    const char* result = "not there";
     if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, d.KeyPath.c_str(), d.ValueName.c_str(), WaitIdlePumpingEvents))
-            UserDeleteValue(RootCurrentUser, d.KeyPath.c_str(), d.ValueName.c_str(), WaitIdlePumpingEvents);
+        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
+            result =
+                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
     } else if (d.BaseKey == 1) {
-        if (ValueExists(RootLocalMachine, d.KeyPath.c_str(), d.ValueName.c_str()))
-            DeleteValue(RootLocalMachine, d.KeyPath.c_str(), d.ValueName.c_str());
+        if (ValueExists(RootLocalMachine, key, value))
+            result = ResultText(DeleteValue(RootLocalMachine, key, value));
+    } else {
+        return;
     }
+    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
+                         result);
 }
 
 }  // namespace
@@ -34,32 +44,48 @@ int UndoDoneTask(const TaskItem& item) {
     case 2:
         if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {
             if (d->ProgramKey.IsEmpty() || d->Extension.IsEmpty()) break;
-            if (d->ForAll == 0)
-                UserRemoveFileAssociation(d->Extension.c_str(), d->ProgramKey.c_str(), WaitIdlePumpingEvents);
-            else
-                RemoveFileAssociation(d->Extension.c_str(), d->ProgramKey.c_str(), 1);
+            int removed =
+                d->ForAll == 0
+                    ? UserRemoveFileAssociation(d->Extension.c_str(), d->ProgramKey.c_str(),
+                                                WaitIdlePumpingEvents)
+                    : RemoveFileAssociation(d->Extension.c_str(), d->ProgramKey.c_str(), 1);
+            LogOperation("remove file association", d->Extension.c_str(), d->ProgramKey.c_str(),
+                         ResultText(removed));
         }
         break;
     case 3:
         if (const auto* d = DetailsOf<DllRegistrationDetails>(item)) {
-            if (!d->DLLPath.IsEmpty()) RegisterDll(d->DLLPath.c_str(), 0, WaitIdlePumpingEvents);
+            if (!d->DLLPath.IsEmpty())
+                LogOperation("unregister DLL", d->DLLPath.c_str(), nullptr,
+                             ResultText(RegisterDll(d->DLLPath.c_str(), 0, WaitIdlePumpingEvents)));
         }
         break;
     case 4:
         if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
-            if (!d->VariableName.IsEmpty()) RemoveEnvironmentVariable(d->VariableName.c_str());
+            if (d->VariableName.IsEmpty()) break;
+            const char* name = d->VariableName.c_str();
+            int removed = RemoveEnvironmentVariable(name);
+            LogOperation("remove environment variable", name, nullptr,
+                         removed ? "done"
+                         : IsProtectedEnvironmentVariable(name)
+                             ? "refused, a variable of Windows itself"
+                             : "failed or not there");
         }
         break;
     case 5:
         if (const auto* d = DetailsOf<IniGroupDetails>(item)) {
-            if (!d->IniPath.IsEmpty() && !d->GroupName.IsEmpty())
+            if (!d->IniPath.IsEmpty() && !d->GroupName.IsEmpty()) {
                 RemoveIniGroup(d->GroupName.c_str(), d->IniPath.c_str());
+                LogOperation("remove INI group", d->IniPath.c_str(), d->GroupName.c_str(), "done");
+            }
         }
         break;
     case 6:
         if (const auto* d = DetailsOf<IniValueDetails>(item)) {
-            if (!d->IniPath.IsEmpty() && !d->Group.IsEmpty() && !d->ValueName.IsEmpty())
+            if (!d->IniPath.IsEmpty() && !d->Group.IsEmpty() && !d->ValueName.IsEmpty()) {
                 RemoveIniValue(d->Group.c_str(), d->ValueName.c_str(), d->IniPath.c_str());
+                LogOperation("remove INI value", d->IniPath.c_str(), d->ValueName.c_str(), "done");
+            }
         }
         break;
     default:

@@ -17,6 +17,7 @@
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ void RunUninstallerProcess() {
     InitRuntimeMachinery();
     ResetUninstallData();
     InstallErrorTrap();
+    ReadUnattendedSwitches();
     ResetCsvFields();
     HMODULE advapi = LoadSystemLibrary("Advapi32.dll");
     LateBound.InitializeSecurityDescriptor =
@@ -124,10 +126,10 @@ void RunUninstallerProcess() {
 
     OSCode = GetOSVersionCode();
     if (OSCode <= 9) {
-        MessageBoxA(nullptr,
-                    "We are sorry, this installer was designed for newer operating systems. "
-                    "Please upgrade your operating system!",
-                    "Compatibility problem", MB_OK | MB_ICONINFORMATION);
+        UnattendedMessageBox(
+            "We are sorry, this installer was designed for newer operating systems. "
+            "Please upgrade your operating system!",
+            "Compatibility problem", MB_OK | MB_ICONINFORMATION, IDOK);
         ShutDownProcess();
     }
     MARK_SOURCE();
@@ -145,21 +147,21 @@ void ShutDownProcess() {
     MARK_SOURCE();
     if (DefaultFont) DeleteObject(DefaultFont);
     DefaultFont = nullptr;
-    ExitProcess(0);
+    ExitProcess(ProcessExitCode());
 }
 
 String GetArgument(int index) { return CommandLineArgument(GetCommandLineA(), index); }
 
 void DispatchCommandLine() {
     MARK_SOURCE();
-    String first = GetArgument(0);
-    if (first.IsEmpty()) {
-        RunRelaunch();
-        return;
+    switch (ChooseDispatch(GetCommandLineA())) {
+        case DispatchRelaunch:
+            RunRelaunch();
+            break;
+        case DispatchDriver:
+            RunUninstallDriver();
+            break;
+        default:
+            break;  // nothing to do; start-up ends the process
     }
-    // The system's own lower-casing, as for every case-insensitive comparison.
-    String lowered(first);
-    CharLowerBuffA(lowered.Reserve(lowered.Length()), static_cast<DWORD>(lowered.Length()));
-    if (lowered.Equals("/startuninstall")) RunUninstallDriver();
-    // Any other argument: nothing to do; start-up ends the process.
 }

@@ -10,11 +10,13 @@
 // it the program's LowerCaseBytes.
 void LowerWithSystem(char* bytes, size_t length);
 
-// The start-up sequence of every process; ends the process with exit code 0
-// and never returns.
+// The start-up sequence of every process; ends the process through
+// ShutDownProcess and never returns.
 void RunUninstallerProcess();
 
-// Releases what the process holds and exits with code 0. Never returns.
+// Releases what the process holds and exits: with code 0, or the run's
+// outcome as a deployment tool reads it when a silent switch was given.
+// Never returns.
 void ShutDownProcess();
 
 // The command-line dispatch: relaunch, driver, or nothing.

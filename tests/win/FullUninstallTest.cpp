@@ -353,11 +353,13 @@ protected:
 
     // Uninstalls as a user: Yes to the question, then the first button of
     // every box unless `answer` says otherwise.
-    RunOutcome Uninstall(Answerer answer = nullptr) {
+    RunOutcome Uninstall(Answerer answer = nullptr, const std::string& switches = "") {
         EnvironmentGuard log("KW_RECORDER_LOG", RecorderLog);
         EnvironmentGuard watch("KW_RECORDER_WATCH", Product + "\\bin\\tool.exe");
         EnvironmentGuard extension("KW_EXTENSION_LOG", ExtensionLog);
-        return RunAndWatch(Quoted(Product + "\\uninstall.exe"), answer, 60000);
+        std::string commandLine = Quoted(Product + "\\uninstall.exe");
+        if (!switches.empty()) commandLine += " " + switches;
+        return RunAndWatch(commandLine, answer, 60000);
     }
 
     bool httpExisted_ = false;
@@ -662,6 +664,122 @@ TEST_F(FullUninstall, ARequiredRestartIsOfferedInsteadOfTheFinalMessage) {
     ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
     ExpectBox(run.Boxes[1], "Restart", "Restart now?", MB_YESNO | MB_ICONQUESTION, YesNo, run);
     EXPECT_FALSE(FileExists(Product + "\\bin\\tool.exe")) << "the uninstall ran before the question";
+}
+
+// The realistic product with three items that the guards refuse: a variable
+// of Windows itself, a system folder and a registry key shared with Windows.
+// Without the web page, which the 32-bit copy under WoW64 does not always
+// open (see above).
+std::string FullDataFileWithGuardedItems() {
+    std::string d = FullDataFile(0, false);
+    d.replace(d.find("Items=KeyTool,"), 14, "Items=GuardVariable,KeyTool,");
+    d.replace(d.find("Items=Before,"), 13, "Items=GuardFolder,GuardKey,Before,");
+    return d +
+           "[GuardVariable]\r\nType=4\r\nVariableName=Path\r\n"
+           "[GuardFolder]\r\nType=6\r\n" +
+           AllSystems +
+           "Address=C:\\Program Files\r\nRecursive=0\r\nForce=0\r\n"
+           "[GuardKey]\r\nType=1\r\nBaseKey=0\r\nKey=Software\\Microsoft\r\nForceRemove=0\r\n";
+}
+
+TEST_F(FullUninstall, VerySilentWithoutBoxesRemovesTheProductShowsNothingAndLogsEveryItem) {
+    LayOutFiles(FullDataFileWithGuardedItems());
+    LayOutSystem();
+    const std::string log = Tools + "\\uninstall.log";
+    RunOutcome run = Uninstall(nullptr, "/VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log));
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    EXPECT_FALSE(run.Progress.Seen) << run.Describe();
+    ExpectOnlyTheLeftFileRemains();
+    EXPECT_FALSE(KeyPresent(HKEY_CURRENT_USER, UninstallKey));
+    EXPECT_FALSE(ValuePresent(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME"));
+    EXPECT_TRUE(KeyPresent(HKEY_CURRENT_USER, "Software\\Microsoft"));
+
+    std::string text = ReadFileBytes(log);
+    std::vector<std::string> expected = {
+        "uninstaller started from " + Product +
+            "\\uninstall.exe /VERYSILENT /SUPPRESSMSGBOXES /LOG=",
+        "mode: normal",
+        "single-instance check: no other installation or uninstallation runs",
+        "owner check for root: passed",
+        "remove environment variable Path: refused, a variable of Windows itself",
+        "delete registry key HKCU\\Software\\KwTest\\Tool: done",
+        "delete registry key HKCU\\Software\\KwTest\\Tool\\Settings: done",
+        "delete registry value HKCU\\Software\\KwTestShared (ToolPath): done",
+        "delete registry value HKLM\\Software\\KwTestShared (ToolPath): done",
+        "remove file association .kwtest (KwTest.Document): done",
+        "unregister DLL " + Extension + ": done",
+        "remove environment variable KWTEST_HOME: done",
+        "remove INI group " + SharedIni + " (KwTestTool): done",
+        "remove INI value " + SharedIni + " (KwTestTool): done",
+        "run program " + Recorder + " (pass0): done",
+        "delete folder's files C:\\Program Files: refused, a folder of the system or above one",
+        "copy file " + LeftFile + " (" + Shared + "\\Backup\\settings.ini): done",
+        "delete file " + Product + "\\cache\\runtime.log: done",
+        "delete registry key with subkeys HKLM\\Software\\KwTestMachine\\Tool: done",
+        "delete registry key HKLM\\Software\\KwTestMachine\\Kept: failed",
+        "delete registry key HKCU\\Software\\Microsoft: refused, a key shared",
+        "delete file " + LeftFile + ": kept, the product leaves it",
+        "remove folder " + Product + "\\bin\\: done",
+        "remove folder " + Product + "\\: kept, not empty or in use",
+        "run program " + Recorder + " (pass1): done",
+        "remove the Installed Programs entry KwTestTool (kestrelwyn TEST tool): done",
+        "this process ends: removed, exit code 0",
+        // The first process holds its executable until it ends.
+        "delete file " + Product +
+            "\\uninstall.exe: left to the interpreter, once this process has ended",
+        "the uninstall ended: removed, exit code 0",
+    };
+    for (const char* f : ProductFiles) {
+        std::string path = Product + "\\" + f;
+        if (path != LeftFile && f != std::string("uninstall.exe"))
+            expected.push_back("delete file " + path + ": done");
+    }
+    for (const std::string& line : expected)
+        EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
+    // Every line starts with its time and the process that wrote it.
+    for (const std::string& line : Lines(text))
+        EXPECT_TRUE(line.size() > 26 && line[4] == '-' && line[10] == ' ' && line[23] == ' ' &&
+                    line[24] == '[')
+            << line;
+}
+
+TEST_F(FullUninstall, SilentShowsTheProgressWindowButNeitherTheQuestionNorTheFinalMessage) {
+    LayOutFiles(EightItems());
+    RunOutcome run = Uninstall(nullptr, "/SILENT");
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ExpectProgressWindow(run, At96);
+}
+
+TEST_F(FullUninstall, ARequiredRestartIsNeverMadeUnattendedAndTheRunExitsWith3010) {
+    const struct {
+        const char* Switches;
+        std::vector<std::string> Titles;  // of the boxes shown
+        DWORD Code;
+    } cases[] = {
+        {"/VERYSILENT /NORESTART", {}, 3010},
+        // The suppressed question is answered No.
+        {"/SILENT /SUPPRESSMSGBOXES", {}, 3010},
+        // Asked, and answered No by the test.
+        {"/SILENT", {"Restart"}, 3010},
+        // Not silent: the user is told it is done, and the code stays 0.
+        {"/NORESTART", {"Remove Kestrelwyn Test Tool", "Tool removed"}, 0},
+    };
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        LayOutFiles(Localization() + Config("RebootRequired=1\r\n") +
+                    "[CreatedFiles]\r\n1=" + Product + "\\bin\\tool.exe\r\n");
+        RunOutcome run = Uninstall(
+            [](const SeenBox& box) { return box.Title == "Restart" ? IDNO : 0; }, c.Switches);
+        std::vector<std::string> titles;
+        for (const SeenBox& box : run.Boxes) titles.push_back(box.Title);
+        EXPECT_EQ(titles, c.Titles) << c.Switches << "\n" << run.Describe();
+        EXPECT_FALSE(run.TimedOut) << c.Switches;
+        ASSERT_FALSE(run.ExitCodes.empty()) << c.Switches;
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << c.Switches << "\n" << run.Describe();
+        EXPECT_FALSE(FileExists(Product + "\\bin\\tool.exe")) << c.Switches;
+    }
 }
 
 TEST_F(FullUninstall, OnWindows98TheVariableLeavesAutoexecBat) {

@@ -255,4 +255,57 @@ TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
     RegCloseKey(policies);
 }
 
+// The outcome travels from the elevated client through the server copy to
+// the process the distribution tool started, by exit codes alone: a restart
+// the product asks for is known only to the client.
+TEST_F(SplitRun, ASilentSplitRunEndsWithTheClientsOutcomeInTheFirstProcess) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);
+    std::string log = TemporaryFolder() + "kw split run.log";
+    const struct {
+        const char* Reboot;
+        DWORD Code;
+    } cases[] = {{"0", 0}, {"1", 3010}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        DeleteFileA(log.c_str());
+        WriteFileBytes(exe, bytes);
+        std::string data = ProductData(product_);
+        data.insert(data.find("CanBeUninstalledByOthers"),
+                    std::string("RebootRequired=") + c.Reboot + "\r\n");
+        WriteFileBytes(product_ + "\\uninstall.dat", data);
+        RunOutcome run = RunAndWatch(
+            Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG=" + Quoted(log), nullptr,
+            60000);
+        std::string where = std::string("RebootRequired=") + c.Reboot + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        EXPECT_TRUE(run.Boxes.empty()) << where << run.Describe();
+        EXPECT_FALSE(run.Progress.Seen) << where << run.Describe();
+        ASSERT_GE(run.ExitCodes.size(), 3u) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
+        EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
+        EXPECT_FALSE(FileExists(product_ + "\\tool.txt")) << where;
+        // Both sides of the run wrote to the one log: the server what it
+        // did as the user, the client the rest.
+        std::string text = ReadFileBytes(log);
+        EXPECT_NE(text.find("mode: server of a split run"), std::string::npos) << text;
+        // The elevated client got the switches after its channel arguments.
+        EXPECT_NE(
+            text.find("uninstall copy started /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG=\"" +
+                      log + "\"; run-mode trailer 1, administrator; mode: client of a split run"),
+            std::string::npos)
+            << text;
+        EXPECT_NE(text.find("for the elevated client: \"reg_deletekey\",\"-2147483647\","
+                            "\"Software\\KwSplitTest\\User\": 1"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("the elevated client ended with exit code " + std::to_string(c.Code)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("the uninstall ended: "), std::string::npos) << text;
+    }
+    DeleteFileA(log.c_str());
+}
+
 }  // namespace

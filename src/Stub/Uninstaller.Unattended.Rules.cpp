@@ -1,0 +1,195 @@
+#include "Uninstaller.Unattended.Rules.h"
+
+#include "Uninstaller.Rules.h"
+
+namespace {
+
+// Switch names are ASCII: an ASCII fold cannot mistake a double-byte
+// character for a letter, whatever the code page.
+bool NameIs(const String& name, const char* expected) {
+    size_t i = 0;
+    for (; expected[i]; i++) {
+        if (AsciiLower(name[i]) != AsciiLower(expected[i])) return false;
+    }
+    return i == name.Length();
+}
+
+// Far more arguments than a distribution tool adds; an empty quoted argument
+// does not end the scan.
+const int MostArguments = 64;
+
+// Applies `argument` to `switches`; false when it is none of the switches.
+bool ReadSwitch(const String& argument, UnattendedSwitches* switches) {
+    if (NameIs(argument, "/SILENT")) {
+        switches->Silent = true;
+    } else if (NameIs(argument, "/VERYSILENT")) {
+        switches->Silent = switches->VerySilent = true;
+    } else if (NameIs(argument, "/SUPPRESSMSGBOXES")) {
+        switches->SuppressBoxes = true;
+    } else if (NameIs(argument, "/NORESTART")) {
+        switches->NoRestart = true;
+    } else if (NameIs(ArgumentNamePart(argument.c_str()), "/LOG")) {
+        // A file name may hold "=": the value runs to the end.
+        if (argument.Length() > 5) switches->LogPath = String(argument.c_str() + 5);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool AnySwitch(const UnattendedSwitches& s) {
+    return s.Silent || s.SuppressBoxes || s.NoRestart || !s.LogPath.IsEmpty();
+}
+
+void AppendPadded(String* text, unsigned value, int digits) {
+    char buffer[12];
+    for (int i = digits - 1; i >= 0; i--) {
+        buffer[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text->Append(buffer, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
+UnattendedSwitches ParseUnattendedSwitches(const char* commandLine) {
+    UnattendedSwitches switches = {};
+    for (int i = 0; i < MostArguments; i++)
+        ReadSwitch(CommandLineArgument(commandLine, i), &switches);
+    return switches;
+}
+
+DispatchChoice ChooseDispatch(const char* commandLine) {
+    UnattendedSwitches switches = {};
+    String first;
+    bool found = false;
+    for (int i = 0; i < MostArguments; i++) {
+        String argument = CommandLineArgument(commandLine, i);
+        if (!ReadSwitch(argument, &switches) && !found && !argument.IsEmpty()) {
+            first = argument;
+            found = true;
+        }
+    }
+    if (!found) return DispatchRelaunch;
+    // The system's own lower-casing, as for every case-insensitive comparison.
+    LowerCaseBytes(first.Reserve(first.Length()), first.Length());
+    if (first.Equals("/startuninstall")) return DispatchDriver;
+    return AnySwitch(switches) ? DispatchRelaunch : DispatchNothing;
+}
+
+String UnattendedSwitchesText(const UnattendedSwitches& switches) {
+    String text;
+    if (switches.VerySilent)
+        text.Append(" /VERYSILENT");
+    else if (switches.Silent)
+        text.Append(" /SILENT");
+    if (switches.SuppressBoxes) text.Append(" /SUPPRESSMSGBOXES");
+    if (switches.NoRestart) text.Append(" /NORESTART");
+    if (!switches.LogPath.IsEmpty()) {
+        text.Append(" /LOG=\"");
+        text.Append(switches.LogPath);
+        text.AppendChar('"');
+    }
+    return text;
+}
+
+bool BoxesSuppressed(const UnattendedSwitches& switches) {
+    return switches.Silent && switches.SuppressBoxes;
+}
+
+uint32_t ExitCodeForOutcome(UninstallOutcome outcome) {
+    switch (outcome) {
+        case OutcomeRemoved:
+            return 0;
+        case OutcomeRestartNeeded:
+            return 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
+        case OutcomeDeclined:
+            return 1602;  // ERROR_INSTALL_USEREXIT
+        case OutcomeAnotherInProgress:
+            return 1618;  // ERROR_INSTALL_ALREADY_RUNNING
+        default:
+            return 1603;  // ERROR_INSTALL_FAILURE
+    }
+}
+
+UninstallOutcome OutcomeForExitCode(uint32_t code) {
+    switch (code) {
+        case 0:
+            return OutcomeRemoved;
+        case 3010:
+            return OutcomeRestartNeeded;
+        case 1602:
+            return OutcomeDeclined;
+        case 1618:
+            return OutcomeAnotherInProgress;
+        default:
+            return OutcomeFailed;
+    }
+}
+
+const char* OutcomeText(UninstallOutcome outcome) {
+    switch (outcome) {
+        case OutcomeRemoved:
+            return "removed";
+        case OutcomeRestartNeeded:
+            return "removed, restart needed";
+        case OutcomeDeclined:
+            return "declined by the user";
+        case OutcomeAnotherInProgress:
+            return "another installation or uninstallation is in progress";
+        default:
+            return "failed";
+    }
+}
+
+String LogLineText(const LogStamp& stamp, const char* text) {
+    String line;
+    AppendPadded(&line, stamp.Year, 4);
+    line.AppendChar('-');
+    AppendPadded(&line, stamp.Month, 2);
+    line.AppendChar('-');
+    AppendPadded(&line, stamp.Day, 2);
+    line.AppendChar(' ');
+    AppendPadded(&line, stamp.Hour, 2);
+    line.AppendChar(':');
+    AppendPadded(&line, stamp.Minute, 2);
+    line.AppendChar(':');
+    AppendPadded(&line, stamp.Second, 2);
+    line.AppendChar('.');
+    AppendPadded(&line, stamp.Milliseconds, 3);
+    line.Append(" [");
+    line.AppendDecimal(stamp.ProcessId);
+    line.Append("] ");
+    for (const char* p = text ? text : ""; *p; p++)
+        line.AppendChar(*p == '\r' || *p == '\n' ? ' ' : *p);
+    line.Append("\r\n");
+    return line;
+}
+
+bool PathIsInFolder(const char* path, const char* folder) {
+    size_t folderLength = strlen(folder);
+    while (folderLength && folder[folderLength - 1] == '\\') folderLength--;
+    size_t pathLength = strlen(path);
+    if (folderLength == 0 || pathLength <= folderLength + 1 || path[folderLength] != '\\')
+        return false;
+    return LowerCased(path, folderLength).Equals(LowerCased(folder, folderLength));
+}
+
+String DeferredRemovalParameters(const char* executable, const List<String>& folders) {
+    // The same wait as the copy's own batch file, from the root so that no
+    // folder to be removed is the interpreter's current one.
+    String parameters("/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"");
+    parameters.Append(executable);
+    parameters.AppendChar('"');
+    for (size_t i = 0; i < folders.Count(); i++) {
+        // Without the final backslash: the interpreter reads \" as it is,
+        // but a program that splits arguments would take it for a quote.
+        const String& folder = folders[i];
+        size_t length = folder.Length();
+        if (length > 3 && folder[length - 1] == '\\') length--;
+        parameters.Append(" & rmdir \"");
+        parameters.Append(folder.c_str(), length);
+        parameters.AppendChar('"');
+    }
+    return parameters;
+}

@@ -1,0 +1,119 @@
+#include "Uninstaller.Unattended.h"
+
+#include <windows.h>
+
+#include "../Guards.h"
+#include "../SourceMark.h"
+
+UnattendedSwitches Unattended;
+UninstallOutcome RunOutcome = OutcomeFailed;
+
+void ReadUnattendedSwitches() {
+    MARK_SOURCE();
+    Unattended = ParseUnattendedSwitches(GetCommandLineA());
+    if (Unattended.LogPath.IsEmpty()) return;
+    String full;
+    DWORD need = GetFullPathNameA(Unattended.LogPath.c_str(), 0, nullptr, nullptr);
+    if (need == 0 || need > 32768) return;
+    char* part = nullptr;
+    DWORD length = GetFullPathNameA(Unattended.LogPath.c_str(), need, full.Reserve(need), &part);
+    if (length == 0 || length >= need) return;
+    full.SetLength(length);
+    Unattended.LogPath = full;
+}
+
+uint32_t ProcessExitCode() { return Unattended.Silent ? ExitCodeForOutcome(RunOutcome) : 0; }
+
+int UnattendedMessageBox(const char* text, const char* title, unsigned flags,
+                         int suppressedAnswer) {
+    if (BoxesSuppressed(Unattended)) {
+        String line("message box not shown (suppressed): ");
+        line.Append(title);
+        line.Append(": ");
+        line.Append(text);
+        LogText(line.c_str());
+        return suppressedAnswer;
+    }
+    return MessageBoxA(nullptr, text, title, flags);
+}
+
+void LogText(const char* text) {
+    if (Unattended.LogPath.IsEmpty()) return;
+    MARK_SOURCE();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    LogStamp stamp = {now.wYear,   now.wMonth,  now.wDay,          now.wHour,
+                      now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentProcessId()};
+    String line = LogLineText(stamp, text);
+    // Opened for each line: the server and the client of a split run, and
+    // the first process, append to the same file in turn, and a process that
+    // is ended from outside loses nothing already written.
+    FileGuard file;
+    for (int attempt = 0; attempt < 50 && !file.IsValid(); attempt++) {
+        file.Reset(CreateFileA(Unattended.LogPath.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid() && GetLastError() != ERROR_SHARING_VIOLATION) return;
+        if (!file.IsValid()) Sleep(10);
+    }
+    if (!file.IsValid()) return;
+    if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+        return;
+    DWORD written = 0;
+    WriteFile(file.Get(), line.c_str(), static_cast<DWORD>(line.Length()), &written, nullptr);
+}
+
+void LogOperation(const char* action, const char* subject, const char* detail, const char* result) {
+    // The text is put together only for a log: the engine runs every item
+    // through here.
+    if (Unattended.LogPath.IsEmpty()) return;
+    String line(action);
+    line.AppendChar(' ');
+    line.Append(subject);
+    if (detail) {
+        line.Append(" (");
+        line.Append(detail);
+        line.AppendChar(')');
+    }
+    line.Append(": ");
+    line.Append(result);
+    LogText(line.c_str());
+}
+
+void LogRegistryOperation(const char* action, const char* rootName, const char* path,
+                          const char* value, const char* result) {
+    if (Unattended.LogPath.IsEmpty()) return;
+    String key(rootName);
+    key.AppendChar('\\');
+    key.Append(path);
+    LogOperation(action, key.c_str(), value, result);
+}
+
+void LogOutcome(const char* prefix) {
+    if (Unattended.LogPath.IsEmpty()) return;
+    String line(prefix);
+    line.Append(OutcomeText(RunOutcome));
+    if (Unattended.Silent) {
+        line.Append(", exit code ");
+        line.AppendDecimal(ExitCodeForOutcome(RunOutcome));
+    }
+    LogText(line.c_str());
+}
+
+UninstallOutcome WaitForOutcome(void* process, uint32_t timeoutMs, const char* who) {
+    MARK_SOURCE();
+    DWORD code = ExitCodeForOutcome(OutcomeFailed);
+    if (!process || WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process, &code))
+        code = ExitCodeForOutcome(OutcomeFailed);
+    if (!Unattended.LogPath.IsEmpty()) {
+        String line(who);
+        line.Append(" ended with exit code ");
+        line.AppendDecimal(code);
+        LogText(line.c_str());
+    }
+    return OutcomeForExitCode(code);
+}
+
+const char* ResultText(int result) { return result ? "done" : "failed"; }

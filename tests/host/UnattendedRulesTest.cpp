@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Uninstaller.Unattended.Rules.h"
+
+namespace {
+
+struct SwitchCase {
+    const char* CommandLine;
+    bool Silent, VerySilent, Suppress, NoRestart;
+    const char* Log;
+    const char* PassedOn;
+};
+
+TEST(UnattendedSwitches, ParsedInAnyCaseAndOrderAndPassedOn) {
+    const SwitchCase cases[] = {
+        {"uninstall.exe", false, false, false, false, "", ""},
+        {"uninstall.exe /SILENT", true, false, false, false, "", " /SILENT"},
+        {"uninstall.exe /verysilent", true, true, false, false, "", " /VERYSILENT"},
+        // Both given: the quieter one wins.
+        {"uninstall.exe /Silent /VerySilent", true, true, false, false, "", " /VERYSILENT"},
+        {"uninstall.exe /NoRestart /suppressmsgboxes /VERYSILENT", true, true, true, true, "",
+         " /VERYSILENT /SUPPRESSMSGBOXES /NORESTART"},
+        // Unknown arguments are passed over, wherever they stand.
+        {"uninstall.exe /Q -silent /SILENTLY /SILENT /x", true, false, false, false, "",
+         " /SILENT"},
+        // The copy's own argument comes first; the switches follow it.
+        {"\"C:\\T\\_Uninstall_0.exe\" /StartUninstall /SILENT /NORESTART", true, false, false, true,
+         "", " /SILENT /NORESTART"},
+        {"\"C:\\Program Files\\Tool\\uninstall.exe\" /LOG=\"C:\\Log Files\\tool.log\" /SILENT",
+         true, false, false, false, "C:\\Log Files\\tool.log",
+         " /SILENT /LOG=\"C:\\Log Files\\tool.log\""},
+        // Quoted as a whole, or not quoted at all; "=" in a file name stays.
+        {"u.exe \"/log=C:\\a b\\x=1.log\"", false, false, false, false, "C:\\a b\\x=1.log",
+         " /LOG=\"C:\\a b\\x=1.log\""},
+        {"u.exe /Log=x.log", false, false, false, false, "x.log", " /LOG=\"x.log\""},
+        // A /LOG without a value names no file.
+        {"u.exe /LOG= /LOG /SILENT", true, false, false, false, "", " /SILENT"},
+        {"u.exe /LOGFILE=x.log", false, false, false, false, "", ""},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.CommandLine);
+        UnattendedSwitches s = ParseUnattendedSwitches(c.CommandLine);
+        EXPECT_EQ(c.Silent, s.Silent);
+        EXPECT_EQ(c.VerySilent, s.VerySilent);
+        EXPECT_EQ(c.Suppress, s.SuppressBoxes);
+        EXPECT_EQ(c.NoRestart, s.NoRestart);
+        EXPECT_STREQ(c.Log, s.LogPath.c_str());
+        EXPECT_STREQ(c.PassedOn, UnattendedSwitchesText(s).c_str());
+        // What is passed on reads back as the same switches.
+        UnattendedSwitches again =
+            ParseUnattendedSwitches((std::string("copy.exe /StartUninstall") + c.PassedOn).c_str());
+        EXPECT_EQ(s.Silent, again.Silent);
+        EXPECT_EQ(s.VerySilent, again.VerySilent);
+        EXPECT_EQ(s.SuppressBoxes, again.SuppressBoxes);
+        EXPECT_EQ(s.NoRestart, again.NoRestart);
+        EXPECT_STREQ(s.LogPath.c_str(), again.LogPath.c_str());
+    }
+}
+
+TEST(UnattendedSwitches, BoxesAreSuppressedOnlyInASilentRun) {
+    EXPECT_FALSE(BoxesSuppressed(ParseUnattendedSwitches("u.exe /SUPPRESSMSGBOXES")));
+    EXPECT_TRUE(BoxesSuppressed(ParseUnattendedSwitches("u.exe /SUPPRESSMSGBOXES /SILENT")));
+    EXPECT_TRUE(BoxesSuppressed(ParseUnattendedSwitches("u.exe /VERYSILENT /SUPPRESSMSGBOXES")));
+    EXPECT_FALSE(BoxesSuppressed(ParseUnattendedSwitches("u.exe /VERYSILENT")));
+}
+
+TEST(ChooseDispatch, SwitchesStandAnywhereAndUnknownArgumentsEndTheRunAsBefore) {
+    const struct {
+        const char* CommandLine;
+        DispatchChoice Expected;
+    } cases[] = {
+        {"uninstall.exe", DispatchRelaunch},
+        {"uninstall.exe /StartUninstall", DispatchDriver},
+        {"uninstall.exe /STARTUNINSTALL", DispatchDriver},
+        {"uninstall.exe /other", DispatchNothing},
+        {"uninstall.exe /other /StartUninstall", DispatchNothing},
+        {"uninstall.exe /SILENT", DispatchRelaunch},
+        {"uninstall.exe /verysilent /suppressmsgboxes /norestart /log=\"C:\\x.log\"",
+         DispatchRelaunch},
+        {"uninstall.exe /NORESTART /other", DispatchRelaunch},
+        {"uninstall.exe /LOG=x /StartUninstall", DispatchDriver},
+        {"copy.exe /StartUninstall /IPCServerCommand=A /IPCServerResult=B /SILENT", DispatchDriver},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.CommandLine);
+        EXPECT_EQ(c.Expected, ChooseDispatch(c.CommandLine));
+    }
+}
+
+TEST(ExitCodeForOutcome, TheCodesDistributionToolsReadAndBack) {
+    const struct {
+        UninstallOutcome Outcome;
+        uint32_t Code;
+    } rows[] = {
+        {OutcomeRemoved, 0},     {OutcomeRestartNeeded, 3010},
+        {OutcomeDeclined, 1602}, {OutcomeAnotherInProgress, 1618},
+        {OutcomeFailed, 1603},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Code);
+        EXPECT_EQ(row.Code, ExitCodeForOutcome(row.Outcome));
+        EXPECT_EQ(row.Outcome, OutcomeForExitCode(row.Code));
+    }
+    // A process that faulted or was ended from outside did not succeed.
+    for (uint32_t code : {1u, 259u, 999u, 0xC0000005u, 1641u})
+        EXPECT_EQ(OutcomeFailed, OutcomeForExitCode(code)) << code;
+}
+
+TEST(LogLineText, OneStampedLinePerEntry) {
+    LogStamp stamp = {2026, 3, 7, 9, 5, 4, 42, 1234};
+    EXPECT_STREQ("2026-03-07 09:05:04.042 [1234] removed file C:\\x.txt: done\r\n",
+                 LogLineText(stamp, "removed file C:\\x.txt: done").c_str());
+    // A line break in a text (a localized message) cannot start a line
+    // without its time.
+    EXPECT_STREQ("2026-03-07 09:05:04.042 [1234] a  b c\r\n",
+                 LogLineText(stamp, "a\r\nb\nc").c_str());
+    EXPECT_STREQ("2026-03-07 09:05:04.042 [1234] \r\n", LogLineText(stamp, nullptr).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeferredRemoval, TheFirstProcessesExecutableAndItsEmptiedFoldersGoOnceItHasEnded) {
+    const char* exe = "C:\\Program Files\\Tool\\bin\\uninstall.exe";
+    EXPECT_TRUE(PathIsInFolder(exe, "C:\\Program Files\\Tool\\bin\\"));
+    EXPECT_TRUE(PathIsInFolder(exe, "c:\\PROGRAM FILES\\tool"));
+    EXPECT_FALSE(PathIsInFolder(exe, "C:\\Program Files\\To"));
+    EXPECT_FALSE(PathIsInFolder(exe, "C:\\Program Files\\Tool\\bin\\uninstall.exe"));
+    EXPECT_FALSE(PathIsInFolder(exe, ""));
+    EXPECT_FALSE(PathIsInFolder("C:\\Tool", "C:\\Tool\\"));
+
+    List<String> folders;
+    folders.Add(String("C:\\Program Files\\Tool\\bin\\"));
+    folders.Add(String("C:\\Program Files\\Tool"));
+    EXPECT_STREQ(
+        "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\Program "
+        "Files\\Tool\\bin\\uninstall.exe\" & rmdir \"C:\\Program Files\\Tool\\bin\" & "
+        "rmdir \"C:\\Program Files\\Tool\"",
+        DeferredRemovalParameters(exe, folders).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Unattended runs as a software-distribution tool starts them: the switches
+// on the first process's command line, no box when they are suppressed, and
+// the run's outcome as the first process's exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "E2EHarness.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string Localization() {
+    const char* texts[17] = {"Tool removed",
+                             "Tool was removed.",
+                             "[mutex $P]",
+                             "[window $P]",
+                             "Tool is running",
+                             "Close these first: $P",
+                             "Remove Tool",
+                             "Remove Tool and all of its parts?",
+                             "Removing Tool",
+                             "Cannot remove",
+                             "The window could not be made.",
+                             "Please wait",
+                             "Cancel",
+                             "Restart",
+                             "Restart now?",
+                             "[process $P]",
+                             "$P installed Tool; $Q may not remove it."};
+    std::string group = "[LocalizationUninstall]\r\n";
+    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
+    return group;
+}
+
+std::string DataFile(const std::string& config, const std::string& groups = "") {
+    return Localization() + "[UninstallerConfig]\r\nProgramName=Tool\r\n" + config + groups;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+class Unattended : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CleanTemporaryCopies();
+        MakeFreshFolder(product_);
+        DeleteFileA(log_.c_str());
+    }
+    void TearDown() override {
+        CleanTemporaryCopies();
+        RemoveTree(product_);
+        DeleteFileA(log_.c_str());
+    }
+    RunOutcome Uninstall(const std::string& data, unsigned trailer, const std::string& switches) {
+        PlaceUninstaller(exe_, trailer);
+        if (data.empty())
+            DeleteFileA(data_.c_str());
+        else
+            WriteFileBytes(data_, data);
+        return RunAndWatch(Quoted(exe_) + " " + switches);
+    }
+
+    std::string product_ = "C:\\Program Files\\Tool";
+    std::string exe_ = product_ + "\\uninstall.exe";
+    std::string data_ = product_ + "\\uninstall.dat";
+    std::string log_ = "C:\\kw unattended.log";
+};
+
+TEST_F(Unattended, EachRefusalEndsWithItsCodeAndShowsNothingWhenBoxesAreSuppressed) {
+    const std::string anyone = "CanBeUninstalledByOthers=1\r\n";
+    const std::string closeItems =
+        "[CloseItemsUninstaller]\r\nUninstCheckForInstances=1\r\nItems=M\r\n"
+        "[M]\r\nType=0\r\nMutexName=KwTestProductMutex\r\n";
+    const std::string quiet = "/VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log_);
+    const struct {
+        const char* Name;
+        unsigned Trailer;
+        std::string Data;  // empty: no data file beside the uninstaller
+        std::string Switches;
+        size_t Boxes;
+        DWORD Code;
+        const char* Logged;
+    } cases[] = {
+        {"tampered", 2, DataFile(anyone), quiet, 0, 1603,
+         "refused: This uninstaller has been tampered with."},
+        {"data file missing", 0, "", quiet, 0, 1603, "Error reading uninstallation script:"},
+        // Wine's user is "root"; the comparison respects letter case.
+        {"owner check", 0, DataFile("UserThatInstalled=Root\r\n"), quiet, 0, 1603,
+         "owner check: installed by Root (root): refused, another user"},
+        {"running programs", 0, DataFile(anyone, closeItems), quiet, 0, 1603,
+         "refused: a program of the product is running"},
+        {"another installation", 0, DataFile(anyone), quiet, 0, 1618,
+         "refused: Another installation / uninstallation is already in progress."},
+        // /SILENT alone still shows refusals; the code is the same.
+        {"tampered, boxes shown", 2, DataFile(anyone), "/silent /LOG=" + Quoted(log_), 1, 1603,
+         "refused: This uninstaller has been tampered with."},
+        {"running programs, warning shown", 0, DataFile(anyone, closeItems), "/SILENT", 1, 1603,
+         ""},
+        // Without a silent switch the boxes are suppressed by nothing and the
+        // code stays 0, as it always was.
+        {"tampered, not silent", 2, DataFile(anyone), "/SUPPRESSMSGBOXES /LOG=" + Quoted(log_), 1,
+         0, "refused: This uninstaller has been tampered with."},
+    };
+    HANDLE productMutex = CreateMutexA(nullptr, FALSE, "KwTestProductMutex");
+    ASSERT_TRUE(productMutex);
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        DeleteFileA(log_.c_str());
+        HANDLE installer = nullptr;
+        if (std::string(c.Name) == "another installation")
+            installer = CreateMutexA(nullptr, FALSE, "Local\\KestrelwynInstaller");
+        RunOutcome run = Uninstall(c.Data, c.Trailer, c.Switches);
+        if (installer) CloseHandle(installer);
+        std::string where = std::string(c.Name) + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        EXPECT_EQ(run.Boxes.size(), c.Boxes) << where << run.Describe();
+        EXPECT_FALSE(run.Progress.Seen) << where << run.Describe();
+        ASSERT_FALSE(run.ExitCodes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
+        std::string log = ReadFileBytes(log_);
+        EXPECT_NE(log.find(c.Logged), std::string::npos) << where << log;
+        if (c.Code && !log.empty()) {
+            EXPECT_NE(log.find("exit code " + std::to_string(c.Code) + "\r\n"), std::string::npos)
+                << where << log;
+        }
+        if (!c.Data.empty()) {
+            EXPECT_EQ(ReadFileBytes(data_), c.Data) << where << "nothing was removed";
+        }
+        // The copy still deletes itself.
+        std::vector<std::string> left;
+        for (int i = 0; i < 100; i++) {
+            left = TemporaryCopies();
+            if (left.empty()) break;
+            Sleep(100);
+        }
+        EXPECT_TRUE(left.empty()) << where;
+    }
+    CloseHandle(productMutex);
+}
+
+TEST_F(Unattended, TheSwitchesFollowTheCopysArgumentAndARelativeLogPathIsMadeFull) {
+    // The copy runs in the temporary folder: the log must stay where the
+    // administrator asked for it, beside the current folder of the tool.
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(current), current);
+    SetCurrentDirectoryA("C:\\");
+    RunOutcome run = Uninstall(DataFile("CanBeUninstalledByOthers=1\r\n"), 0,
+                               "/norestart /Unknown /VerySilent \"/LOG=kw unattended.log\"");
+    SetCurrentDirectoryA(current);
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_FALSE(run.Started.empty()) << run.Describe();
+    EXPECT_EQ(run.Started[0].CommandLine, "\"" + TemporaryFolder() +
+                                              "_Uninstall_0.exe\" /StartUninstall /VERYSILENT "
+                                              "/NORESTART /LOG=\"" +
+                                              log_ + "\"");
+    ASSERT_FALSE(run.ExitCodes.empty());
+    EXPECT_EQ(run.ExitCodes[0], 0u) << run.Describe();
+    std::string log = ReadFileBytes(log_);
+    EXPECT_NE(log.find("uninstall copy started /VERYSILENT /NORESTART"), std::string::npos) << log;
+    EXPECT_NE(log.find("the uninstall ended: removed, exit code 0"), std::string::npos) << log;
+}
+
+}  // namespace
