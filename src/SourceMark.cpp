@@ -1,3 +1,3 @@
 #include "SourceMark.h"
 
-SourceLocation CurrentSource = {__FILE__, __LINE__};
+SourceLocation CurrentSource = {KW_SOURCE_FILE, __LINE__};
