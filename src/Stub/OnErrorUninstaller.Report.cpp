@@ -86,6 +86,14 @@ void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
     out[n] = '\0';
 }
 
+int CurrentSourceModule(char* out, size_t capacity) {
+    unsigned module = CurrentSourceMark >> 16;
+    const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
+    ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
+                       out, capacity);
+    return static_cast<int>(CurrentSourceMark & 0xFFFFu);
+}
+
 const char* DescribeExceptionCode(uint32_t code) {
     for (const Description& d : Descriptions) {
         if (d.Code == code) return d.Text;

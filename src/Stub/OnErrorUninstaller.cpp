@@ -33,9 +33,9 @@ LONG WINAPI ReportUnexpectedError(EXCEPTION_POINTERS* fault) {
     GetLocalTime(&now);
     ReportTime time = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
     char module[64];
-    ModuleNameFromFile(CurrentSource.File, module, sizeof(module));
+    int line = CurrentSourceModule(module, sizeof(module));
     uint32_t code = fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 0;
-    FormatErrorReport(report, sizeof(report), time, code, module, CurrentSource.Line);
+    FormatErrorReport(report, sizeof(report), time, code, module, line);
     MessageBoxA(nullptr, report, "Error detected", MB_OK | MB_ICONERROR);
     // No clean-up: the state that faulted cannot be trusted to run it.
     TerminateProcess(GetCurrentProcess(), 0);
