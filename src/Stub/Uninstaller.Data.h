@@ -35,6 +35,9 @@ public:
     // The value of `key` in `group`, decoded to single-byte text in a UTF-8
     // document; empty for a missing group or key.
     String ReadText(long group, const char* key) const;
+    // Stores ReadText(group, key) in `*out`: the records' fields are read
+    // this way, which takes less code at each than a returned String.
+    void ReadTextInto(long group, const char* key, String* out) const;
 
     // ReadText through the text-to-integer conversion; 0 when missing.
     int64_t ReadInteger(long group, const char* key) const;
