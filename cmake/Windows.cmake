@@ -3,8 +3,25 @@ enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # Small code, no exception or RTTI machinery, nothing that needs operator new.
-set(PRODUCT_FLAGS -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
-    -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables)
+# Link-time optimisation: the library's objects hold the compiler's
+# intermediate code beside their machine code, so the exe is optimised as one
+# program (calls within it pass arguments in registers, code used once is
+# inlined, what nothing reaches goes), while the test programs link the
+# machine code (-fno-lto in tests/win). No frame may exceed 3,500 bytes: the
+# 32-bit exe goes without stack probes, and the system's guard page grows
+# the stack only for a program that touches it page by page.
+set(PRODUCT_FLAGS -Oz -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+    -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fomit-frame-pointer -fno-inline-functions-called-once
+    -flto -flto-partition=one -ffat-lto-objects -Wframe-larger-than=3500 -Wvla)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # 32-bit only: arguments pushed, not stored into a reserved block (GCC
+    # allows that only without stack probes, which no frame of 3,500 bytes
+    # needs), and the 4-byte stack alignment of the 32-bit Windows ABI
+    # instead of realigning every frame to 16 (no SSE code is generated).
+    list(APPEND PRODUCT_FLAGS -mno-accumulate-outgoing-args -mno-stack-arg-probe
+        -mpreferred-stack-boundary=2)
+endif()
 
 set(KW_DEFINITIONS WINVER=0x0400 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600 NOMINMAX WIN32_LEAN_AND_MEAN)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -23,13 +40,26 @@ target_compile_options(uninstaller_core PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_compile_definitions(uninstaller_core PUBLIC ${KW_DEFINITIONS})
 target_link_libraries(uninstaller_core PUBLIC comctl32 shell32 advapi32 gdi32 user32 kernel32)
 
-add_executable(uninstall WIN32 src/Stub/WinMain.cpp res/uninstall.rc)
+# How the shipped exe and its test variant are linked: static, stripped, with
+# the product flags for the link-time optimisation. Subsystem and OS version
+# 4.0 so that Windows 95 and NT 4.0 loaders accept the file. No C runtime
+# start-up code (src/Stub/Entry.cpp says why none is needed), and no
+# relocations: an exe is the first image mapped into its process, so its
+# preferred base is always free (Windows 95 and NT 4.0 never move an exe;
+# later systems move only an exe that asks for it, and this one cannot).
+# The link-time flags are the product flags less the per-function and
+# per-variable sections: after link-time optimisation they would only place
+# zero-filled variables in the initialised data.
+set(LTO_LINK_FLAGS ${PRODUCT_FLAGS})
+list(REMOVE_ITEM LTO_LINK_FLAGS -ffunction-sections -fdata-sections)
+set(EXE_LINK_OPTIONS -static -s -nostartfiles ${LTO_LINK_FLAGS} -Wl,--gc-sections
+    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+    -Wl,--disable-dynamicbase -Wl,--disable-reloc-section -Wl,--disable-auto-import)
+
+add_executable(uninstall WIN32 src/Stub/Entry.cpp res/uninstall.rc)
 target_compile_options(uninstall PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall PRIVATE uninstaller_core)
-# Static runtime; subsystem and OS version 4.0 so that Windows 95 and NT 4.0
-# loaders accept the file.
-target_link_options(uninstall PRIVATE -static -s -Wl,--gc-sections -Wl,-Map=${CMAKE_BINARY_DIR}/uninstall.map
-    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+target_link_options(uninstall PRIVATE ${EXE_LINK_OPTIONS} -Wl,-Map=${CMAKE_BINARY_DIR}/uninstall.map)
 add_custom_command(TARGET uninstall POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E echo_append "uninstall.exe stripped size: "
     COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:uninstall> -P ${CMAKE_SOURCE_DIR}/cmake/PrintSize.cmake
@@ -37,11 +67,10 @@ add_custom_command(TARGET uninstall POST_BUILD
 
 # For the split-run tests only: the same program with a stand-in for the
 # administrator test (tests/win/LimitedRights.cpp). Never shipped.
-add_executable(uninstall_limited WIN32 src/Stub/WinMain.cpp tests/win/LimitedRights.cpp res/uninstall.rc)
+add_executable(uninstall_limited WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp res/uninstall.rc)
 target_compile_options(uninstall_limited PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_limited PRIVATE uninstaller_core)
-target_link_options(uninstall_limited PRIVATE -static -s -Wl,--gc-sections
-    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+target_link_options(uninstall_limited PRIVATE ${EXE_LINK_OPTIONS})
 
 # The vendor tool as a console program, from the native tool's sources over
 # the pure modules (on the C heap): nothing of it reaches uninstall.exe.

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the uninstaller's icon: a kestrel's wing over a box, in 16 and 32 pixels.
 
-Writes uninstall.ico (32-bit BMP images with alpha and an AND mask). Run it
+Writes uninstall.ico: 16-colour (4-bit) BMP images with a palette and an AND
+mask, the classic format that every Windows from 95 and NT 4.0 on shows, and
+that holds the drawing's few colours exactly (it has no partly transparent
+pixels, so an alpha channel would add nothing but 4 KB to the exe). Run it
 again only when the drawing changes; the icon file is kept in the repository.
 """
 import math
@@ -33,35 +36,57 @@ def pixel(size, x, y):
     return (0, 0, 0, 0)
 
 
-def image(size):
+def palette():
+    """The drawing's colours (opaque pixels only), in a fixed order, padded to 16."""
+    colours = []
+    for size in (16, 32):
+        for y in range(size):
+            for x in range(size):
+                r, g, b, a = pixel(size, x, y)
+                if a and (r, g, b) not in colours:
+                    colours.append((r, g, b))
+    colours.insert(0, (0, 0, 0))  # transparent pixels: black under a set mask bit
+    if len(colours) > 16:
+        raise SystemExit("the drawing has more than 15 colours")
+    return colours + [(0, 0, 0)] * (16 - len(colours))
+
+
+def image(size, colours):
     rows = []
     mask_rows = []
     for y in reversed(range(size)):  # bottom-up, as BMP wants
         row = b""
+        nibbles = []
         bits = 0
         mask = b""
         for x in range(size):
             r, g, b, a = pixel(size, x, y)
-            row += struct.pack("BBBB", b, g, r, a)
+            nibbles.append(colours.index((r, g, b)) if a else 0)
             bits = (bits << 1) | (0 if a else 1)
             if x % 8 == 7:
                 mask += struct.pack("B", bits)
                 bits = 0
+        for i in range(0, size, 2):
+            row += struct.pack("B", nibbles[i] << 4 | nibbles[i + 1])
+        while len(row) % 4:
+            row += b"\0"
         while len(mask) % 4:
             mask += b"\0"
         rows.append(row)
         mask_rows.append(mask)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    return header + b"".join(rows) + b"".join(mask_rows)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 0, 0)
+    table = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in colours)
+    return header + table + b"".join(rows) + b"".join(mask_rows)
 
 
 def main(path):
     sizes = [16, 32]
-    images = [image(s) for s in sizes]
+    colours = palette()
+    images = [image(s, colours) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for s, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", s, s, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     out += b"".join(images)
     with open(path, "wb") as f:

@@ -13,182 +13,174 @@ namespace {
 
 // Keys directly under a root, as HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE
 // have them.
-const char* const RootKeys[] = {
-    "Software",
-    "System",
-    "Hardware",
-    "SAM",
-    "Security",
-    "Environment",
-    "Volatile Environment",
-    "Control Panel",
-    "Control Panel\\Desktop",
-    "Control Panel\\International",
-    "AppEvents",
-    "AppEvents\\Schemes",
-    "Console",
-    "Keyboard Layout",
-    "Network",
-    "Printers",
-    "Identities",
-};
+const char RootKeys[] =
+    "Software\0"
+    "System\0"
+    "Hardware\0"
+    "SAM\0"
+    "Security\0"
+    "Environment\0"
+    "Volatile Environment\0"
+    "Control Panel\0"
+    "Control Panel\\Desktop\0"
+    "Control Panel\\International\0"
+    "AppEvents\0"
+    "AppEvents\\Schemes\0"
+    "Console\0"
+    "Keyboard Layout\0"
+    "Network\0"
+    "Printers\0"
+    "Identities\0";
 
 // Below Software\ and below Software\Wow6432Node\ (the 32-bit view that a
 // 64-bit Windows keeps apart).
-const char* const SoftwareKeys[] = {
-    "Classes",
-    "Classes\\Wow6432Node",
-    "Wow6432Node",
-    "Microsoft",
-    "Microsoft\\Windows",
-    "Microsoft\\Windows\\CurrentVersion",
-    "Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "Microsoft\\Windows\\CurrentVersion\\Run",
-    "Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "Microsoft\\Windows\\CurrentVersion\\RunOnceEx",
-    "Microsoft\\Windows\\CurrentVersion\\RunServices",
-    "Microsoft\\Windows\\CurrentVersion\\RunServicesOnce",
-    "Microsoft\\Windows\\CurrentVersion\\App Paths",
-    "Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "Microsoft\\Windows\\CurrentVersion\\Setup",
-    "Microsoft\\Windows\\CurrentVersion\\Policies",
-    "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
-    "Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions",
-    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace",
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace",
-    "Microsoft\\Windows NT",
-    "Microsoft\\Windows NT\\CurrentVersion",
-    "Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-    "Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Microsoft\\Internet Explorer",
-    "Microsoft\\Active Setup",
-    "Microsoft\\Active Setup\\Installed Components",
-    "Policies",
-    "Policies\\Microsoft",
-    "Policies\\Microsoft\\Windows",
-    "Clients",
-    "RegisteredApplications",
-};
+const char SoftwareKeys[] =
+    "Classes\0"
+    "Classes\\Wow6432Node\0"
+    "Wow6432Node\0"
+    "Microsoft\0"
+    "Microsoft\\Windows\0"
+    "Microsoft\\Windows\\CurrentVersion\0"
+    "Microsoft\\Windows\\CurrentVersion\\Uninstall\0"
+    "Microsoft\\Windows\\CurrentVersion\\Run\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunOnce\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunOnceEx\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunServices\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunServicesOnce\0"
+    "Microsoft\\Windows\\CurrentVersion\\App Paths\0"
+    "Microsoft\\Windows\\CurrentVersion\\SharedDLLs\0"
+    "Microsoft\\Windows\\CurrentVersion\\Setup\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\\System\0"
+    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\0"
+    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\0"
+    "Microsoft\\Windows NT\0"
+    "Microsoft\\Windows NT\\CurrentVersion\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\Winlogon\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\Fonts\0"
+    "Microsoft\\Internet Explorer\0"
+    "Microsoft\\Active Setup\0"
+    "Microsoft\\Active Setup\\Installed Components\0"
+    "Policies\0"
+    "Policies\\Microsoft\0"
+    "Policies\\Microsoft\\Windows\0"
+    "Clients\0"
+    "RegisteredApplications\0";
 
 // The class keys, found under each of ClassRoots and, as HKEY_CLASSES_ROOT
 // shows them, at the top. Besides the registries of COM and the shell's
 // common types, the keys of the executable types: without them Windows can
 // start no program or shortcut, which no product may take away.
-const char* const ClassKeys[] = {
-    "CLSID",
-    "Interface",
-    "TypeLib",
-    "AppID",
-    "Component Categories",
-    "*",
-    "*\\shellex",
-    "*\\shellex\\ContextMenuHandlers",
-    "*\\shellex\\PropertySheetHandlers",
-    "AllFilesystemObjects",
-    "AllFilesystemObjects\\shellex",
-    "AllFilesystemObjects\\shellex\\ContextMenuHandlers",
-    "Directory",
-    "Directory\\shell",
-    "Directory\\shellex",
-    "Directory\\shellex\\ContextMenuHandlers",
-    "Directory\\Background",
-    "Directory\\Background\\shell",
-    "Directory\\Background\\shellex",
-    "Directory\\Background\\shellex\\ContextMenuHandlers",
-    "Folder",
-    "Folder\\shell",
-    "Folder\\shellex",
-    "Folder\\shellex\\ContextMenuHandlers",
-    "Drive",
-    "Drive\\shell",
-    "Drive\\shellex",
-    "Drive\\shellex\\ContextMenuHandlers",
-    "Applications",
-    "SystemFileAssociations",
-    "MIME",
-    "MIME\\Database",
-    "MIME\\Database\\Content Type",
-    "Protocols",
-    "Protocols\\Handler",
-    "Protocols\\Filter",
-    "Unknown",
-    ".exe",
-    "exefile",
-    ".com",
-    "comfile",
-    ".bat",
-    "batfile",
-    ".cmd",
-    "cmdfile",
-    ".pif",
-    "piffile",
-    ".lnk",
-    "lnkfile",
-    ".scr",
-    "scrfile",
-    ".msi",
-    "Msi.Package",
-    ".dll",
-    "dllfile",
-    ".sys",
-    "sysfile",
-    ".cpl",
-    "cplfile",
-    ".inf",
-    "inffile",
-    ".reg",
-    "regfile",
-};
+const char ClassKeys[] =
+    "CLSID\0"
+    "Interface\0"
+    "TypeLib\0"
+    "AppID\0"
+    "Component Categories\0"
+    "*\0"
+    "*\\shellex\0"
+    "*\\shellex\\ContextMenuHandlers\0"
+    "*\\shellex\\PropertySheetHandlers\0"
+    "AllFilesystemObjects\0"
+    "AllFilesystemObjects\\shellex\0"
+    "AllFilesystemObjects\\shellex\\ContextMenuHandlers\0"
+    "Directory\0"
+    "Directory\\shell\0"
+    "Directory\\shellex\0"
+    "Directory\\shellex\\ContextMenuHandlers\0"
+    "Directory\\Background\0"
+    "Directory\\Background\\shell\0"
+    "Directory\\Background\\shellex\0"
+    "Directory\\Background\\shellex\\ContextMenuHandlers\0"
+    "Folder\0"
+    "Folder\\shell\0"
+    "Folder\\shellex\0"
+    "Folder\\shellex\\ContextMenuHandlers\0"
+    "Drive\0"
+    "Drive\\shell\0"
+    "Drive\\shellex\0"
+    "Drive\\shellex\\ContextMenuHandlers\0"
+    "Applications\0"
+    "SystemFileAssociations\0"
+    "MIME\0"
+    "MIME\\Database\0"
+    "MIME\\Database\\Content Type\0"
+    "Protocols\0"
+    "Protocols\\Handler\0"
+    "Protocols\\Filter\0"
+    "Unknown\0"
+    ".exe\0"
+    "exefile\0"
+    ".com\0"
+    "comfile\0"
+    ".bat\0"
+    "batfile\0"
+    ".cmd\0"
+    "cmdfile\0"
+    ".pif\0"
+    "piffile\0"
+    ".lnk\0"
+    "lnkfile\0"
+    ".scr\0"
+    "scrfile\0"
+    ".msi\0"
+    "Msi.Package\0"
+    ".dll\0"
+    "dllfile\0"
+    ".sys\0"
+    "sysfile\0"
+    ".cpl\0"
+    "cplfile\0"
+    ".inf\0"
+    "inffile\0"
+    ".reg\0"
+    "regfile\0";
 
-const char* const ClassRoots[] = {
-    "Software\\Classes",
-    "Software\\Classes\\Wow6432Node",
-    "Software\\Wow6432Node\\Classes",
-};
+const char ClassRoots[] =
+    "Software\\Classes\0"
+    "Software\\Classes\\Wow6432Node\0"
+    "Software\\Wow6432Node\\Classes\0";
 
-const char* const SoftwareRoots[] = {
-    "Software",
-    "Software\\Wow6432Node",
-};
+const char SoftwareRoots[] =
+    "Software\0"
+    "Software\\Wow6432Node\0";
 
 // Below System\ + each control set.
-const char* const ControlSets[] = {
-    "System\\CurrentControlSet",
-    "System\\ControlSet001",
-    "System\\ControlSet002",
-    "System\\ControlSet003",
-};
-const char* const ControlSetKeys[] = {
-    "Control",
-    "Control\\Session Manager",
-    "Control\\Session Manager\\Environment",
-    "Control\\Class",
-    "Control\\Network",
-    "Control\\Nls",
-    "Control\\Print",
-    "Control\\Print\\Monitors",
-    "Control\\Terminal Server",
-    "Enum",
-    "Hardware Profiles",
-    "Services",
-    "Services\\EventLog",
-    "Services\\EventLog\\Application",
-    "Services\\Tcpip",
-    "Services\\Tcpip\\Parameters",
-};
-const char* const SystemKeys[] = {
-    "System\\Select",
-    "System\\Setup",
-    "System\\MountedDevices",
-};
+const char ControlSets[] =
+    "System\\CurrentControlSet\0"
+    "System\\ControlSet001\0"
+    "System\\ControlSet002\0"
+    "System\\ControlSet003\0";
+const char ControlSetKeys[] =
+    "Control\0"
+    "Control\\Session Manager\0"
+    "Control\\Session Manager\\Environment\0"
+    "Control\\Class\0"
+    "Control\\Network\0"
+    "Control\\Nls\0"
+    "Control\\Print\0"
+    "Control\\Print\\Monitors\0"
+    "Control\\Terminal Server\0"
+    "Enum\0"
+    "Hardware Profiles\0"
+    "Services\0"
+    "Services\\EventLog\0"
+    "Services\\EventLog\\Application\0"
+    "Services\\Tcpip\0"
+    "Services\\Tcpip\\Parameters\0";
+const char SystemKeys[] =
+    "System\\Select\0"
+    "System\\Setup\0"
+    "System\\MountedDevices\0";
 
 // `length` lowered bytes equal `entry`; every entry is ASCII, so ASCII
 // folding of the entry matches the system's lower-casing of the path.
@@ -199,9 +191,10 @@ bool EqualsFolded(const char* lowered, size_t length, const char* entry) {
     return entry[length] == '\0';
 }
 
-template <size_t N>
-bool InList(const char* lowered, size_t length, const char* const (&list)[N]) {
-    for (const char* entry : list) {
+// Each list is its entries one after the other, each ended by a NUL, and an
+// empty entry (the literal's own NUL) after the last: no table of pointers.
+bool InList(const char* lowered, size_t length, const char* list) {
+    for (const char* entry = list; *entry; entry += strlen(entry) + 1) {
         if (EqualsFolded(lowered, length, entry)) return true;
     }
     return false;
@@ -217,9 +210,8 @@ const char* Below(const String& path, const char* root) {
 }
 
 // The path is one of `roots` or one of `keys` below one of them.
-template <size_t N, size_t M>
-bool SharedBelow(const String& path, const char* const (&roots)[N], const char* const (&keys)[M]) {
-    for (const char* root : roots) {
+bool SharedBelow(const String& path, const char* roots, const char* keys) {
+    for (const char* root = roots; *root; root += strlen(root) + 1) {
         const char* rest = Below(path, root);
         if (rest && (!*rest || InList(rest, strlen(rest), keys))) return true;
     }

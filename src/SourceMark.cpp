@@ -1,3 +1,4 @@
 #include "SourceMark.h"
 
-SourceLocation CurrentSource = {__FILE__, __LINE__};
+unsigned CurrentSourceMark = SourceModuleIndex(KW_SOURCE_FILE) << 16 | __LINE__;
+const char* CurrentSourceFile = KW_SOURCE_FILE;

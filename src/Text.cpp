@@ -1,8 +1,11 @@
 #include "Text.h"
 
+char StringEmptyText[1];
+
 String::String(const char* text) : String(text, text ? strlen(text) : 0) {}
 
-String::String(const char* bytes, size_t length) : text_(nullptr), length_(0), capacity_(0) {
+String::String(const char* bytes, size_t length)
+    : text_(StringEmptyText), length_(0), capacity_(0) {
     Append(bytes, length);
 }
 
@@ -10,11 +13,13 @@ String::String(const String& other) : String(other.c_str(), other.Length()) {}
 
 String::String(String&& other) noexcept
     : text_(other.text_), length_(other.length_), capacity_(other.capacity_) {
-    other.text_ = nullptr;
+    other.text_ = StringEmptyText;
     other.length_ = other.capacity_ = 0;
 }
 
-String::~String() { MemFree(StringHeap, text_); }
+String::~String() {
+    if (capacity_) MemFree(StringHeap, text_);
+}
 
 String& String::operator=(const String& other) {
     if (this != &other) {
@@ -26,11 +31,11 @@ String& String::operator=(const String& other) {
 
 String& String::operator=(String&& other) noexcept {
     if (this != &other) {
-        MemFree(StringHeap, text_);
+        if (capacity_) MemFree(StringHeap, text_);
         text_ = other.text_;
         length_ = other.length_;
         capacity_ = other.capacity_;
-        other.text_ = nullptr;
+        other.text_ = StringEmptyText;
         other.length_ = other.capacity_ = 0;
     }
     return *this;
@@ -41,7 +46,7 @@ char* String::Reserve(size_t length) {
         size_t capacity = capacity_ ? capacity_ : 16;
         // Doubling stops at SIZE_MAX, which the allocator refuses.
         while (capacity <= length && capacity != SIZE_MAX) capacity = MemArraySize(capacity, 2);
-        text_ = static_cast<char*>(MemRealloc(StringHeap, text_, capacity));
+        text_ = static_cast<char*>(MemRealloc(StringHeap, capacity_ ? text_ : nullptr, capacity));
         text_[length_] = '\0';
         capacity_ = capacity;
     }
@@ -49,7 +54,7 @@ char* String::Reserve(size_t length) {
 }
 
 void String::SetLength(size_t length) {
-    if (!text_) return;
+    if (!capacity_) return;
     if (length + 1 > capacity_) length = capacity_ - 1;
     length_ = length;
     text_[length_] = '\0';
@@ -61,7 +66,7 @@ void String::Append(const char* bytes, size_t length) {
     if (length == 0) return;
     // `bytes` may point into this string: keep its offset across the regrowth.
     const char* begin = text_;
-    bool inside = text_ && bytes >= begin && bytes < begin + capacity_;
+    bool inside = bytes >= begin && bytes < begin + capacity_;
     size_t offset = inside ? static_cast<size_t>(bytes - begin) : 0;
     Reserve(length_ + length);
     if (inside) bytes = text_ + offset;
@@ -70,21 +75,41 @@ void String::Append(const char* bytes, size_t length) {
     text_[length_] = '\0';
 }
 
+namespace {
+
+// Divides `value` by 10 and returns the remainder, in 32-bit steps (the high
+// word, then the two 16-bit halves of the low one, each behind the remainder
+// of the step before), so that the 32-bit exe links no 64-bit division
+// routine for this one use. Every build divides this way, so the native unit
+// tests cover it.
+unsigned DivideBy10(uint64_t& value) {
+    uint32_t high = static_cast<uint32_t>(value >> 32);
+    uint32_t low = static_cast<uint32_t>(value);
+    uint32_t quotientHigh = high / 10;
+    uint32_t part = (high % 10) << 16 | low >> 16;  // below 10 * 65536
+    uint32_t quotientMiddle = part / 10;
+    part = (part % 10) << 16 | (low & 0xFFFFu);
+    uint32_t quotientLow = part / 10;
+    value = static_cast<uint64_t>(quotientHigh) << 32 | (quotientMiddle << 16 | quotientLow);
+    return part % 10;
+}
+
+}  // namespace
+
 void String::AppendDecimal(int64_t value) {
     char digits[24];
     size_t n = 0;
     uint64_t magnitude =
         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
+        digits[n++] = static_cast<char>('0' + DivideBy10(magnitude));
     } while (magnitude);
     if (value < 0) AppendChar('-');
     while (n) AppendChar(digits[--n]);
 }
 
 void String::Truncate(size_t length) {
-    if (text_ && length < length_) {
+    if (length < length_) {
         length_ = length;
         text_[length_] = '\0';
     }

@@ -10,11 +10,16 @@
 
 #include "Memory.h"
 
+// The text of every empty String that owns no block: one NUL, never written.
+extern char StringEmptyText[1];
+
 // An owned, NUL-terminated byte string in the string heap. May hold NUL bytes
-// inside (Length counts them); c_str() is never null.
+// inside (Length counts them); c_str() is never null. Without a block of its
+// own (capacity 0) a String points at StringEmptyText, so that reading its
+// text needs no test for null at every use.
 class String {
 public:
-    constexpr String() : text_(nullptr), length_(0), capacity_(0) {}
+    constexpr String() : text_(StringEmptyText), length_(0), capacity_(0) {}
     String(const char* text);  // null reads as empty
     String(const char* bytes, size_t length);
     String(const String& other);
@@ -23,7 +28,7 @@ public:
     String& operator=(const String& other);
     String& operator=(String&& other) noexcept;
 
-    const char* c_str() const { return text_ ? text_ : ""; }
+    const char* c_str() const { return text_; }
     size_t Length() const { return length_; }
     bool IsEmpty() const { return length_ == 0; }
     char operator[](size_t index) const { return index < length_ ? text_[index] : '\0'; }
@@ -46,7 +51,7 @@ public:
     bool Equals(const String& other) const;
 
 private:
-    char* text_;
+    char* text_;  // StringEmptyText while capacity_ is 0
     size_t length_;
     size_t capacity_;
 };

@@ -4,16 +4,27 @@
 
 namespace {
 
-String CsvFields[CsvFieldSlots];
+// The slots, made on first use: as an array of Strings in the initialised
+// data they would take 768 bytes of the exe.
+String* CsvFields = nullptr;
+
+String* Slots() {
+    if (!CsvFields) {
+        CsvFields = static_cast<String*>(MemAlloc(BaseHeap, sizeof(String) * CsvFieldSlots));
+        for (int i = 0; i < CsvFieldSlots; i++) new (static_cast<void*>(&CsvFields[i])) String();
+    }
+    return CsvFields;
+}
 
 void Store(int field, const String& text) {
-    if (field >= 0 && field < CsvFieldSlots) CsvFields[field] = text;
+    if (field >= 0 && field < CsvFieldSlots) Slots()[field] = text;
 }
 
 }  // namespace
 
 void ResetCsvFields() {
-    for (String& slot : CsvFields) slot.Clear();
+    String* slots = Slots();
+    for (int i = 0; i < CsvFieldSlots; i++) slots[i].Clear();
 }
 
 int ParseCsvLine(const char* line, int separator) {
@@ -72,5 +83,5 @@ int ParseCsvLine(const char* line, int separator) {
 
 String GetCsvField(int index) {
     if (index < 0 || index >= CsvFieldSlots) return String();
-    return CsvFields[index];
+    return Slots()[index];
 }

@@ -41,11 +41,13 @@ struct Writer {
         while (*text && Length + 1 < Capacity) Out[Length++] = *text++;
         Out[Length] = '\0';
     }
-    void PutNumber(long long value, int minDigits) {
+    // Every number of the reports is an int: 32-bit arithmetic, so that the
+    // 32-bit exe needs no 64-bit division routine.
+    void PutNumber(int value, int minDigits) {
         char digits[24];
         int n = 0;
-        unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                                 : static_cast<unsigned long long>(value);
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         do {
             digits[n++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -82,6 +84,14 @@ void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
         n++;
     }
     out[n] = '\0';
+}
+
+int CurrentSourceModule(char* out, size_t capacity) {
+    unsigned module = CurrentSourceMark >> 16;
+    const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
+    ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
+                       out, capacity);
+    return static_cast<int>(CurrentSourceMark & 0xFFFFu);
 }
 
 const char* DescribeExceptionCode(uint32_t code) {

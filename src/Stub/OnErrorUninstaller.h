@@ -11,6 +11,10 @@
 // `out`, truncated to `capacity` - 1 bytes; `out` is always terminated.
 void ModuleNameFromFile(const char* file, char* out, size_t capacity);
 
+// Copies the module name of the last source mark into `out`, like
+// ModuleNameFromFile, and returns the mark's line.
+int CurrentSourceModule(char* out, size_t capacity);
+
 // Local time of a fault, as the report shows it.
 struct ReportTime {
     int Year, Month, Day, Hour, Minute, Second;

@@ -276,6 +276,10 @@ String IniDocument::ReadText(long group, const char* key) const {
     return k < 0 ? String() : Decode(keys_[static_cast<size_t>(k)].Value);
 }
 
+void IniDocument::ReadTextInto(long group, const char* key, String* out) const {
+    *out = ReadText(group, key);
+}
+
 int64_t IniDocument::ReadInteger(long group, const char* key) const {
     long k = FindKey(group, key);
     if (k < 0) return 0;
@@ -416,22 +420,43 @@ T* Attach(Item& item, DetailsKind kind = DetailsKindOf<T>::Value) {
 void ReadRegistryValue(const IniDocument& doc, long g, TaskItem& item, const char* keyPathKey) {
     auto* d = Attach<RegistryValueDetails>(item, RegistryValueDetailsKind);
     d->BaseKey = doc.ReadInteger(g, "BaseKey");
-    d->KeyPath = doc.ReadText(g, keyPathKey);
-    d->ValueName = doc.ReadText(g, "ValueName");
+    doc.ReadTextInto(g, keyPathKey, &d->KeyPath);
+    doc.ReadTextInto(g, "ValueName", &d->ValueName);
+}
+
+// One body for every list, however many visitors the callers pass.
+void ForEachItemField(const IniDocument& doc, long listGroup,
+                      void (*visit)(void* context, const String& field, long group),
+                      void* context) {
+    String items = doc.ReadText(listGroup, "Items");
+    if (items.IsEmpty()) return;
+    const char* p = items.c_str();
+    const char* end = p + items.Length();
+    for (;;) {
+        const char* comma = static_cast<const char*>(memchr(p, ',', static_cast<size_t>(end - p)));
+        const char* fieldEnd = comma ? comma : end;
+        String field(p, static_cast<size_t>(fieldEnd - p));
+        // A field with a NUL byte cannot name a group by its C text.
+        long group =
+            memchr(field.c_str(), '\0', field.Length()) ? -1 : doc.FindGroup(field.c_str());
+        visit(context, field, group);
+        if (!comma) break;
+        p = comma + 1;
+    }
 }
 
 void ReadConfig(const IniDocument& doc) {
     long g = doc.FindGroup("UninstallerConfig");
     UninstallConfigRecord& c = UninstallConfig;
-    c.ProgramName = doc.ReadText(g, "ProgramName");
-    c.ProgramVersion = doc.ReadText(g, "ProgramVersion");
+    doc.ReadTextInto(g, "ProgramName", &c.ProgramName);
+    doc.ReadTextInto(g, "ProgramVersion", &c.ProgramVersion);
     c.CreateAddRemoveEntry = Low32(doc.ReadInteger(g, "CreateAddRemoveEntry"));
-    c.AddRemoveEntryName = doc.ReadText(g, "AddRemoveEntryName");
-    c.AddRemoveProgramName = doc.ReadText(g, "AddRemoveProgramName");
-    c.AddRemoveProgramVersion = doc.ReadText(g, "AddRemoveProgramVersion");
+    doc.ReadTextInto(g, "AddRemoveEntryName", &c.AddRemoveEntryName);
+    doc.ReadTextInto(g, "AddRemoveProgramName", &c.AddRemoveProgramName);
+    doc.ReadTextInto(g, "AddRemoveProgramVersion", &c.AddRemoveProgramVersion);
     c.AddRemoveForAllUsers = Low32(doc.ReadInteger(g, "AddRemoveForAllUsers"));
     c.RebootRequired = Low32(doc.ReadInteger(g, "RebootRequired"));
-    c.UserThatInstalled = doc.ReadText(g, "UserThatInstalled");
+    doc.ReadTextInto(g, "UserThatInstalled", &c.UserThatInstalled);
     c.CanBeUninstalledByOthers = Low32(doc.ReadInteger(g, "CanBeUninstalledByOthers"));
     LangIsRTL = Low32(doc.ReadInteger(g, "LangIsRTL"));
 }
@@ -445,16 +470,17 @@ void ReadCloseItems(const IniDocument& doc) {
         item.ID = Low32(doc.ReadInteger(g, "ID"));
         item.Type = Low32(doc.ReadInteger(g, "Type"));
         if (item.Type == 0) {
-            Attach<CloseItemMutexDetails>(item, MutexDetailsKind)->MutexName =
-                doc.ReadText(g, "MutexName");
+            doc.ReadTextInto(g, "MutexName",
+                             &Attach<CloseItemMutexDetails>(item, MutexDetailsKind)->MutexName);
         } else if (item.Type == 1) {
             auto* d = Attach<CloseItemWindowDetails>(item, WindowDetailsKind);
-            d->WindowName = doc.ReadText(g, "WindowName");
-            d->WindowClass = doc.ReadText(g, "WindowClass");
+            doc.ReadTextInto(g, "WindowName", &d->WindowName);
+            doc.ReadTextInto(g, "WindowClass", &d->WindowClass);
             d->MatchExactly = Low32(doc.ReadInteger(g, "MatchExactly"));
         } else if (item.Type == 2) {
-            Attach<CloseItemProcessDetails>(item, ProcessDetailsKind)->ProcessName =
-                doc.ReadText(g, "ProcessName");
+            doc.ReadTextInto(
+                g, "ProcessName",
+                &Attach<CloseItemProcessDetails>(item, ProcessDetailsKind)->ProcessName);
         }
     });
 }
@@ -472,30 +498,33 @@ void ReadDoneTasks(const IniDocument& doc) {
                 break;
             case 2: {
                 auto* d = Attach<FileAssociationDetails>(item, FileAssociationDetailsKind);
-                d->ProgramKey = doc.ReadText(g, "ProgramKey");
-                d->Extension = doc.ReadText(g, "Extension");
+                doc.ReadTextInto(g, "ProgramKey", &d->ProgramKey);
+                doc.ReadTextInto(g, "Extension", &d->Extension);
                 d->ForAll = Low32(doc.ReadInteger(g, "ForAll"));
                 break;
             }
             case 3:
-                Attach<DllRegistrationDetails>(item, DllRegistrationDetailsKind)->DLLPath =
-                    doc.ReadText(g, "DLLPath");
+                doc.ReadTextInto(
+                    g, "DLLPath",
+                    &Attach<DllRegistrationDetails>(item, DllRegistrationDetailsKind)->DLLPath);
                 break;
             case 4:
-                Attach<EnvironmentVariableDetails>(item, EnvironmentVariableDetailsKind)
-                    ->VariableName = doc.ReadText(g, "VariableName");
+                doc.ReadTextInto(
+                    g, "VariableName",
+                    &Attach<EnvironmentVariableDetails>(item, EnvironmentVariableDetailsKind)
+                         ->VariableName);
                 break;
             case 5: {
                 auto* d = Attach<IniGroupDetails>(item, IniGroupDetailsKind);
-                d->GroupName = doc.ReadText(g, "GroupName");
-                d->IniPath = doc.ReadText(g, "IniPath");
+                doc.ReadTextInto(g, "GroupName", &d->GroupName);
+                doc.ReadTextInto(g, "IniPath", &d->IniPath);
                 break;
             }
             case 6: {
                 auto* d = Attach<IniValueDetails>(item, IniValueDetailsKind);
-                d->IniPath = doc.ReadText(g, "IniPath");
-                d->Group = doc.ReadText(g, "Group");
-                d->ValueName = doc.ReadText(g, "ValueName");
+                doc.ReadTextInto(g, "IniPath", &d->IniPath);
+                doc.ReadTextInto(g, "Group", &d->Group);
+                doc.ReadTextInto(g, "ValueName", &d->ValueName);
                 break;
             }
             default:
@@ -513,8 +542,8 @@ void ReadUninstallerTasks(const IniDocument& doc) {
         switch (item.Type) {
             case 0: {
                 auto* d = Attach<RunProgramDetails>(item, RunProgramDetailsKind);
-                d->ProgramPath = doc.ReadText(g, "ProgramPath");
-                d->CommandLine = doc.ReadText(g, "CommandLine");
+                doc.ReadTextInto(g, "ProgramPath", &d->ProgramPath);
+                doc.ReadTextInto(g, "CommandLine", &d->CommandLine);
                 d->RunMode = Low32(doc.ReadInteger(g, "RunMode"));
                 d->ExecutionTime = Low32(doc.ReadInteger(g, "ExecutionTime"));
                 d->RunHidden = Low32(doc.ReadInteger(g, "RunHidden"));
@@ -531,28 +560,29 @@ void ReadUninstallerTasks(const IniDocument& doc) {
                 break;
             case 3: {
                 auto* d = Attach<FileCopyDetails>(item, FileCopyDetailsKind);
-                d->SourceFile = doc.ReadText(g, "SourceFile");
-                d->DestinationFile = doc.ReadText(g, "DestinationFile");
+                doc.ReadTextInto(g, "SourceFile", &d->SourceFile);
+                doc.ReadTextInto(g, "DestinationFile", &d->DestinationFile);
                 break;
             }
             case 4:
-                Attach<FilePathDetails>(item, FilePathDetailsKind)->FilePath =
-                    doc.ReadText(g, "FilePath");
+                doc.ReadTextInto(g, "FilePath",
+                                 &Attach<FilePathDetails>(item, FilePathDetailsKind)->FilePath);
                 break;
             case 5:
-                Attach<FolderCreateDetails>(item, FolderCreateDetailsKind)->Address =
-                    doc.ReadText(g, "Address");
+                doc.ReadTextInto(
+                    g, "Address",
+                    &Attach<FolderCreateDetails>(item, FolderCreateDetailsKind)->Address);
                 break;
             case 6: {
                 auto* d = Attach<FolderRemoveDetails>(item, FolderRemoveDetailsKind);
-                d->Address = doc.ReadText(g, "Address");
+                doc.ReadTextInto(g, "Address", &d->Address);
                 d->Recursive = Low32(doc.ReadInteger(g, "Recursive"));
                 d->Force = Low32(doc.ReadInteger(g, "Force"));
                 break;
             }
             case 7: {
                 auto* d = Attach<BrowserDetails>(item, BrowserDetailsKind);
-                d->Address = doc.ReadText(g, "Address");
+                doc.ReadTextInto(g, "Address", &d->Address);
                 d->RunForUser = Low32(doc.ReadInteger(g, "RunForUser"));
                 break;
             }

@@ -35,6 +35,9 @@ public:
     // The value of `key` in `group`, decoded to single-byte text in a UTF-8
     // document; empty for a missing group or key.
     String ReadText(long group, const char* key) const;
+    // Stores ReadText(group, key) in `*out`: the records' fields are read
+    // this way, which takes less code at each than a returned String.
+    void ReadTextInto(long group, const char* key, String* out) const;
 
     // ReadText through the text-to-integer conversion; 0 when missing.
     int64_t ReadInteger(long group, const char* key) const;
@@ -112,23 +115,17 @@ private:
 // value, in order: each field as it stands between the commas, and the group
 // it names, or -1 for none (every read then gives defaults). Each field
 // becomes one list element.
+void ForEachItemField(const IniDocument& doc, long listGroup,
+                      void (*visit)(void* context, const String& field, long group),
+                      void* context);
 template <class Visit>
 void ForEachItem(const IniDocument& doc, long listGroup, Visit visit) {
-    String items = doc.ReadText(listGroup, "Items");
-    if (items.IsEmpty()) return;
-    const char* p = items.c_str();
-    const char* end = p + items.Length();
-    for (;;) {
-        const char* comma = static_cast<const char*>(memchr(p, ',', static_cast<size_t>(end - p)));
-        const char* fieldEnd = comma ? comma : end;
-        String field(p, static_cast<size_t>(fieldEnd - p));
-        // A field with a NUL byte cannot name a group by its C text.
-        long group =
-            memchr(field.c_str(), '\0', field.Length()) ? -1 : doc.FindGroup(field.c_str());
-        visit(field, group);
-        if (!comma) break;
-        p = comma + 1;
-    }
+    ForEachItemField(
+        doc, listGroup,
+        [](void* context, const String& field, long group) {
+            (*static_cast<Visit*>(context))(field, group);
+        },
+        &visit);
 }
 
 // Single-byte text from UTF-8: each character up to U+00FF becomes its byte,

@@ -151,7 +151,7 @@ void EndUninstaller() {
     NotifyAssociationsChanged();
     MARK_SOURCE();
     char module[64];
-    ModuleNameFromFile(__FILE__, module, sizeof(module));
+    ModuleNameFromFile(KW_SOURCE_FILE, module, sizeof(module));
     CheckHeaps(module, __LINE__);
     ShutDownProcess();
 }

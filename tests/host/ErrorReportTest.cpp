@@ -109,12 +109,33 @@ TEST(SourceMark, ThePureModulesNameThemselvesWhileTheyWork) {
         {[] { ParseUninstallData("[A]\nb=c\n", 8); }, "Uninstaller"},
     };
     for (const Case& c : cases) {
-        CurrentSource.File = "Elsewhere.cpp";
-        c.Run();
+        // This file's module is not among the listed ones: its mark names the
+        // file itself, and the modules' marks are then read from the index.
+        MARK_SOURCE();
+        int line = __LINE__ - 1;
         char module[64];
-        ModuleNameFromFile(CurrentSource.File, module, sizeof(module));
+        EXPECT_EQ(CurrentSourceModule(module, sizeof(module)), line);
+        EXPECT_STREQ(module, "ErrorReportTest");
+        c.Run();
+        CurrentSourceModule(module, sizeof(module));
         EXPECT_STREQ(module, c.Module);
     }
+}
+
+TEST(SourceMark, EveryListedModuleIsFoundFromItsFileNames) {
+    const unsigned Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
+    for (unsigned m = 1; m < Count; m++) {
+        std::string name = SourceModules[m];
+        EXPECT_EQ(SourceModuleIndex((name + ".cpp").c_str()), m) << name;
+        EXPECT_EQ(SourceModuleIndex(("C:\\src\\Stub\\" + name + ".Part.cpp").c_str()), m) << name;
+        EXPECT_EQ(SourceModuleIndex(("/src/" + name + "Extra.cpp").c_str()), 0u) << name;
+    }
+    EXPECT_EQ(SourceModuleIndex("Elsewhere.cpp"), 0u);
+    // A listed mark in the word: module and line come back.
+    CurrentSourceMark = SourceModuleIndex("Registry.Path.cpp") << 16 | 321;
+    char module[64];
+    EXPECT_EQ(CurrentSourceModule(module, sizeof(module)), 321);
+    EXPECT_STREQ(module, "Registry");
 }
 
 }  // namespace

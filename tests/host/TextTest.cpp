@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <vector>
+
 #include "Text.h"
 
 namespace {
@@ -82,6 +86,31 @@ TEST(String, GrowsAppendsAndCompares) {
     numbers.AppendChar(' ');
     numbers.AppendDecimal(INT64_MIN);
     EXPECT_STREQ(numbers.c_str(), "0 -1234567890123 -9223372036854775808");
+}
+
+// The decimal digits come from a division in 32-bit steps: every kind of
+// 64-bit value, against the C library's formatting.
+TEST(String, AppendDecimalMatchesTheCLibrary) {
+    std::vector<int64_t> values = {0, 9, 10, -10, INT64_MAX, INT64_MIN, INT64_MIN + 1,
+                                   INT32_MAX, INT32_MIN, 4294967295LL, 4294967296LL,
+                                   42949672950LL, 429496729600LL, -4294967297LL};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
+        values.push_back(p - 1);
+        values.push_back(p);
+        values.push_back(-p - 1);
+    }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 10000; i++) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back(static_cast<int64_t>(state >> (i % 64)));
+    }
+    for (int64_t v : values) {
+        String text;
+        text.AppendDecimal(v);
+        char expected[32];
+        snprintf(expected, sizeof(expected), "%lld", static_cast<long long>(v));
+        ASSERT_STREQ(text.c_str(), expected) << v;
+    }
 }
 
 TEST(String, KeepsEmbeddedNulBytes) {

@@ -5,7 +5,7 @@ PE32 GUI program, subsystem and OS version 4.0, imports only from the system
 DLLs and only functions listed in allowed-imports.txt (each of which Windows
 95 and NT 4.0 have, or an exception with its reason), icon resource 1, and the
 application manifest: asInvoker, Common Controls 6, supportedOS exactly
-Vista, 7 and 8.
+Vista, 7 and 8; and the size goal: at most 64 KB with every module in.
 
 With the linker's map, also that none of the C++ library's heavy machinery
 was linked: operator new, exception throwing, iostreams, locales.
@@ -23,6 +23,9 @@ SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
 }
+
+# The size goal of the stripped exe with every module in: 64 KB.
+SIZE_LIMIT = 64 * 1024
 
 failures = []
 
@@ -117,6 +120,7 @@ def main(exe, allowed_path, map_path=None):
     data = open(exe, "rb").read()
     pe = PE(data)
     check(pe.machine == 0x14C and pe.magic == 0x10B, "PE32 for i386")
+    check(len(data) <= SIZE_LIMIT, "%d bytes, at most %d" % (len(data), SIZE_LIMIT))
     check(pe.subsystem == 2, "GUI subsystem (no console window)")
     check((pe.sub_major, pe.sub_minor) == (4, 0), "subsystem version 4.0 (is %d.%d)" % (pe.sub_major, pe.sub_minor))
     check((pe.os_major, pe.os_minor) == (4, 0), "OS version 4.0 (is %d.%d)" % (pe.os_major, pe.os_minor))
