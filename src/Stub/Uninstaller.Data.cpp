@@ -424,6 +424,8 @@ void ReadRegistryValue(const IniDocument& doc, long g, TaskItem& item, const cha
     doc.ReadTextInto(g, "ValueName", &d->ValueName);
 }
 
+}  // namespace
+
 // One body for every list, however many visitors the callers pass.
 void ForEachItemField(const IniDocument& doc, long listGroup,
                       void (*visit)(void* context, const String& field, long group),
@@ -444,6 +446,8 @@ void ForEachItemField(const IniDocument& doc, long listGroup,
         p = comma + 1;
     }
 }
+
+namespace {
 
 void ReadConfig(const IniDocument& doc) {
     long g = doc.FindGroup("UninstallerConfig");
