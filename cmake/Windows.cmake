@@ -72,6 +72,14 @@ target_compile_options(uninstall_limited PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_limited PRIVATE uninstaller_core)
 target_link_options(uninstall_limited PRIVATE ${EXE_LINK_OPTIONS})
 
+# The same, with an elevation prompt that the user declines
+# (tests/win/DeclinedElevation.cpp), which Wine never shows. Never shipped.
+add_executable(uninstall_declined WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
+    tests/win/DeclinedElevation.cpp res/uninstall.rc)
+target_compile_options(uninstall_declined PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_link_libraries(uninstall_declined PRIVATE uninstaller_core)
+target_link_options(uninstall_declined PRIVATE ${EXE_LINK_OPTIONS})
+
 # The vendor tool as a console program, from the native tool's sources over
 # the pure modules (on the C heap): nothing of it reaches uninstall.exe.
 add_executable(kwu ${KWU_SOURCES} tools/kwu/main.cpp ${SHARED_PURE_SOURCES} ${PURE_SOURCES}

@@ -183,14 +183,24 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
 }
 
-std::string LimitedUninstaller() {
-    const char* configured = getenv("KW_UNINSTALL_LIMITED_EXE");
+// A test build of the uninstaller: the 32-bit one that the environment
+// names, or the x86_64 one beside the harness.
+std::string TestBuild(const char* variable, const char* name) {
+    const char* configured = getenv(variable);
     if (configured && *configured) {
         std::string path = "Z:";
         for (const char* p = configured; *p; p++) path += (*p == '/') ? '\\' : *p;
         return path;
     }
-    return HarnessFolder() + "uninstall_limited.exe";
+    return HarnessFolder() + name;
+}
+
+std::string LimitedUninstaller() {
+    return TestBuild("KW_UNINSTALL_LIMITED_EXE", "uninstall_limited.exe");
+}
+
+std::string DeclinedUninstaller() {
+    return TestBuild("KW_UNINSTALL_DECLINED_EXE", "uninstall_declined.exe");
 }
 
 TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
@@ -304,6 +314,47 @@ TEST_F(SplitRun, ASilentSplitRunEndsWithTheClientsOutcomeInTheFirstProcess) {
                   std::string::npos)
             << text;
         EXPECT_NE(text.find("the uninstall ended: "), std::string::npos) << text;
+    }
+    DeleteFileA(log.c_str());
+}
+
+// A declined elevation prompt ends the run quietly and removes nothing; only
+// a silent run reports it, as 1602 from the first process.
+TEST_F(SplitRun, ADeclinedElevationPromptRemovesNothingAndEndsWith1602WhenSilent) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(DeclinedUninstaller());
+    ASSERT_FALSE(bytes.empty()) << DeclinedUninstaller();
+    bytes += std::string("\x01\x00\x00\x00", 4);
+    std::string log = TemporaryFolder() + "kw declined.log";
+    const struct {
+        const char* Switches;
+        DWORD Code;
+    } cases[] = {{"", 0}, {" /VERYSILENT /SUPPRESSMSGBOXES", 1602}, {" /SILENT", 1602}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        DeleteFileA(log.c_str());
+        WriteFileBytes(exe, bytes);
+        WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+        RunOutcome run =
+            RunAndWatch(Quoted(exe) + c.Switches + " /LOG=" + Quoted(log), nullptr, 60000);
+        std::string where = std::string("switches:") + c.Switches + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        EXPECT_TRUE(run.Boxes.empty()) << where << run.Describe();
+        EXPECT_FALSE(run.Progress.Seen) << where << run.Describe();
+        ASSERT_GE(run.ExitCodes.size(), 2u) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
+        EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
+        EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine")) << where;
+        EXPECT_TRUE(FileExists(product_ + "\\tool.txt")) << where;
+        std::string text = ReadFileBytes(log);
+        EXPECT_NE(text.find("the elevation prompt was declined"), std::string::npos)
+            << where << text;
+        if (c.Code) {
+            EXPECT_NE(text.find("exit code 1602\r\n"), std::string::npos) << where << text;
+        }
+        for (int i = 0; i < 100 && !TemporaryCopies().empty(); i++) Sleep(100);
+        EXPECT_TRUE(TemporaryCopies().empty()) << where;
     }
     DeleteFileA(log.c_str());
 }
