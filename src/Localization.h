@@ -53,4 +53,8 @@ void ApplyRtlToControl(HWND control, int rightToLeft);
 // window when that belongs to this process. Returns the button pressed (0
 // when the box could not be shown).
 int LocalizedMessageBox(const char* title, const char* text, UINT flags);
+
+// LocalizedMessageBox with the texts of the two numbers: one call in place of
+// two strings made and freed at each box.
+int LocalizedTextsBox(int titleNumber, int textNumber, UINT flags);
 #endif

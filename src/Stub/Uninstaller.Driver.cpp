@@ -43,9 +43,7 @@ void End() {
 // A refusal: logged, and shown unless boxes are suppressed. The outcome
 // stays a failure unless the caller has set a more precise one.
 void ShowRefusal(const DriverMessage& message) {
-    String line("refused: ");
-    line.Append(message.Text);
-    LogText(line.c_str());
+    LogFormat("refused: %s", message.Text);
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
 }
 
@@ -183,17 +181,14 @@ void RunUninstallDriver() {
     MARK_SOURCE();
     if (inputs.TrailerResult == TrailerRead) UninstallConfig.RunModeTrailer = trailer;
     if (!Unattended.LogPath.IsEmpty()) {
-        String line("uninstall copy started");
-        line.Append(UnattendedSwitchesText(Unattended));
-        line.Append("; run-mode trailer ");
-        if (inputs.TrailerResult == TrailerRead)
-            line.AppendDecimal(trailer);
-        else
-            line.Append("unreadable");
-        line.Append(UserIsAdmin ? ", administrator" : ", no administrative rights");
-        line.Append("; mode: ");
-        line.Append(RunModeText(mode));
-        LogText(line.c_str());
+        String trailerText("unreadable");
+        if (inputs.TrailerResult == TrailerRead) {
+            trailerText.Clear();
+            trailerText.AppendDecimal(trailer);
+        }
+        LogFormat("uninstall copy started%s; run-mode trailer %s, %s; mode: %s",
+                  UnattendedSwitchesText(Unattended).c_str(), trailerText.c_str(),
+                  UserIsAdmin ? "administrator" : "no administrative rights", RunModeText(mode));
     }
     if (const DriverMessage* refusal = MessageForRunMode(mode)) {
         ShowRefusal(*refusal);
@@ -235,8 +230,7 @@ void RunUninstallDriver() {
     // A silent run was asked for by whoever started it: no question.
     int answer = IDYES;
     if (!Unattended.Silent) {
-        answer = LocalizedMessageBox(GetLocalizedText(7).c_str(), GetLocalizedText(8).c_str(),
-                                     MB_YESNO | MB_ICONQUESTION);
+        answer = LocalizedTextsBox(7, 8, MB_YESNO | MB_ICONQUESTION);
         LogText(answer == IDYES ? "confirmation: Yes" : "confirmation: No");
     }
     if (answer == IDYES) {

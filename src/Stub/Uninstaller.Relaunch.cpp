@@ -250,12 +250,9 @@ void CopyAndStart() {
 
 void RunRelaunch() {
     MARK_SOURCE();
-    if (!Unattended.LogPath.IsEmpty()) {
-        String started("uninstaller started from ");
-        started.Append(GetExecutablePath());
-        started.Append(UnattendedSwitchesText(Unattended));
-        LogText(started.c_str());
-    }
+    if (!Unattended.LogPath.IsEmpty())
+        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
+                  UnattendedSwitchesText(Unattended).c_str());
     // Without a silent switch the copy runs on its own and reports nothing.
     if (!Unattended.Silent) {
         CopyAndStart();

@@ -252,8 +252,7 @@ int RunUninstall(const char* dataFilePath) {
             MARK_SOURCE();
             LogText("the progress window could not be created");
             if (!BoxesSuppressed(Unattended))
-                LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(),
-                                    MB_ICONERROR);
+                LocalizedTextsBox(10, 11, MB_ICONERROR);
             if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
             EndUninstaller();
         }
@@ -272,19 +271,16 @@ int RunUninstall(const char* dataFilePath) {
             LogText("the product asks for a restart; none is made (/NORESTART)");
             // Without a silent switch the user is still told that it is done.
             if (!Unattended.Silent)
-                LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
-                                    MB_ICONINFORMATION);
+                LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
         } else if (BoxesSuppressed(Unattended)) {
             LogText("the product asks for a restart; the question is answered No");
         } else {
-            answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
-                                         MB_ICONQUESTION | MB_YESNO);
+            answer = LocalizedTextsBox(14, 15, MB_ICONQUESTION | MB_YESNO);
             LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
         }
         if (answer == IDYES) RestartComputer(0);
     } else if (!Unattended.Silent) {
-        LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
-                            MB_ICONINFORMATION);
+        LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
     }
     return 1;
 }

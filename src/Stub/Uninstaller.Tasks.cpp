@@ -145,26 +145,6 @@ void RunProgramTask(const RunProgramDetails& d, int pass) {
                  d.ProgramPath.c_str(), d.CommandLine.c_str(), ResultText(started));
 }
 
-void DeleteValueTask(const RegistryValueDetails& d) {
-    MARK_SOURCE();
-    if (d.KeyPath.IsEmpty()) return;
-    const char* key = d.KeyPath.c_str();
-    const char* value = d.ValueName.c_str();
-    const char* result = "not there";
-    if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
-            result =
-                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
-    } else if (d.BaseKey == 1) {
-        if (ValueExists(RootLocalMachine, key, value))
-            result = ResultText(DeleteValue(RootLocalMachine, key, value));
-    } else {
-        return;
-    }
-    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
-                         result);
-}
-
 void CopyFileTask(const FileCopyDetails& d) {
     MARK_SOURCE();
     if (d.SourceFile.IsEmpty() || d.DestinationFile.IsEmpty()) return;
@@ -199,6 +179,26 @@ void CreateFolderPath(const char* path) {
     }
 }
 
+void DeleteRegistryValue(const RegistryValueDetails& d) {
+    MARK_SOURCE();
+    if (d.KeyPath.IsEmpty()) return;
+    const char* key = d.KeyPath.c_str();
+    const char* value = d.ValueName.c_str();
+    const char* result = "not there";
+    if (d.BaseKey == 0) {
+        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
+            result =
+                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
+    } else if (d.BaseKey == 1) {
+        if (ValueExists(RootLocalMachine, key, value))
+            result = ResultText(DeleteValue(RootLocalMachine, key, value));
+    } else {
+        return;
+    }
+    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
+                         result);
+}
+
 int DeleteFolder(const char* path, bool recursive, bool force) {
     MARK_SOURCE();
     // Conservative: a product's task can name only a folder of its own; the
@@ -230,7 +230,7 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
         if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
         break;
     case 2:
-        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteValueTask(*d);
+        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
         break;
     case 3:
         if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);

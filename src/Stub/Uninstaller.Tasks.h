@@ -21,3 +21,8 @@ void CreateFolderPath(const char* path);
 // root, a system folder or a folder above one is left alone (returns 0);
 // 1 when the folder is gone afterwards.
 int DeleteFolder(const char* path, bool recursive, bool force);
+
+// Deletes the value when it exists (BaseKey 0 under the user's hive, 1 under
+// HKEY_LOCAL_MACHINE, any other root nothing) and logs the outcome: the
+// same work whether the installer recorded the value or a task names it.
+void DeleteRegistryValue(const RegistryValueDetails& d);

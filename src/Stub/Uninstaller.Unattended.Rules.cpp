@@ -166,6 +166,25 @@ String LogLineText(const LogStamp& stamp, const char* text) {
     return line;
 }
 
+String FormatLogText(const char* format, va_list arguments) {
+    String text;
+    for (const char* p = format; *p; p++) {
+        char mark = *p == '%' ? p[1] : '\0';
+        if (mark == 's') {
+            text.Append(va_arg(arguments, const char*));
+        } else if (mark == 'u') {
+            text.AppendDecimal(va_arg(arguments, unsigned));
+        } else if (mark == 'd') {
+            text.AppendDecimal(va_arg(arguments, int));
+        } else {
+            text.AppendChar(*p);
+            continue;
+        }
+        p++;
+    }
+    return text;
+}
+
 bool PathIsInFolder(const char* path, const char* folder) {
     size_t folderLength = strlen(folder);
     while (folderLength && folder[folderLength - 1] == '\\') folderLength--;
