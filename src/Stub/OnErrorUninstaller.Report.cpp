@@ -87,11 +87,11 @@ void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
 }
 
 int CurrentSourceModule(char* out, size_t capacity) {
-    unsigned module = CurrentSourceMark >> 16;
+    unsigned module = CurrentSourceMark >> SourceMarkLineBits;
     const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
     ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
                        out, capacity);
-    return static_cast<int>(CurrentSourceMark & 0xFFFFu);
+    return static_cast<int>(CurrentSourceMark & ((1u << SourceMarkLineBits) - 1));
 }
 
 const char* DescribeExceptionCode(uint32_t code) {
