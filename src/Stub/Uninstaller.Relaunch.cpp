@@ -11,7 +11,9 @@
 #include "OnErrorUninstaller.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.DataFile.h"
+#include "Uninstaller.Plan.h"
 #include "Uninstaller.Rules.h"
+#include "Uninstaller.State.h"
 #include "Uninstaller.Unattended.h"
 #include "../LateBinding.h"
 
@@ -165,9 +167,13 @@ void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval
             plan->Listed = true;
     }
     if (plan->Listed) {
-        CreatedFoldersList.StableSortDeepestFirst();
-        for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
-            const String& folder = CreatedFoldersList[i].Path;
+        // The folders in the uninstall's own order, deepest first.
+        UninstallPlan uninstall;
+        BuildUninstallPlan(OSCode, &uninstall);
+        for (size_t i = 0; i < uninstall.Steps.Count(); i++) {
+            const PlanStep& step = uninstall.Steps[i];
+            if (step.Operation != PlanFolder) continue;
+            const String& folder = CreatedFoldersList[step.Index].Path;
             if (PathIsInFolder(executable.c_str(), folder.c_str()))
                 plan->Folders.Add(String(folder));
         }
