@@ -198,10 +198,8 @@ void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) 
                      : "failed, the interpreter could not be started");
 }
 
-void CopyAndStart() {
+void CopyAndStart(const String& executable, const String& dataFile) {
     MARK_SOURCE();
-    String executable = GetExecutablePath();
-    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
     // An executable without the "exe" extension has no data file beside it;
     // the message then names the executable itself.
     if (dataFile.IsEmpty() || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
@@ -256,18 +254,19 @@ void CopyAndStart() {
 
 void RunRelaunch() {
     MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
     if (!Unattended.LogPath.IsEmpty())
-        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
+        LogFormat("uninstaller started from %s%s", executable.c_str(),
                   UnattendedSwitchesText(Unattended).c_str());
     // Without a silent switch the copy runs on its own and reports nothing.
     if (!Unattended.Silent) {
-        CopyAndStart();
+        CopyAndStart(executable, dataFile);
         return;
     }
-    String executable = GetExecutablePath();
     OwnRemoval plan;
-    PlanOwnRemoval(executable, ExeSiblingPath(executable.c_str(), "dat"), &plan);
-    CopyAndStart();
+    PlanOwnRemoval(executable, dataFile, &plan);
+    CopyAndStart(executable, dataFile);
     if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);

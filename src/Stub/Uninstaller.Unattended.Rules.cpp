@@ -150,21 +150,16 @@ const char* OutcomeText(UninstallOutcome outcome) {
 }
 
 String LogLineText(const LogStamp& stamp, const char* text) {
+    // The stamp's fields in their order, each with its digits and the
+    // character after it.
+    const unsigned fields[] = {stamp.Year,   stamp.Month,  stamp.Day,         stamp.Hour,
+                               stamp.Minute, stamp.Second, stamp.Milliseconds};
     String line;
-    AppendPadded(&line, stamp.Year, 4);
-    line.AppendChar('-');
-    AppendPadded(&line, stamp.Month, 2);
-    line.AppendChar('-');
-    AppendPadded(&line, stamp.Day, 2);
-    line.AppendChar(' ');
-    AppendPadded(&line, stamp.Hour, 2);
-    line.AppendChar(':');
-    AppendPadded(&line, stamp.Minute, 2);
-    line.AppendChar(':');
-    AppendPadded(&line, stamp.Second, 2);
-    line.AppendChar('.');
-    AppendPadded(&line, stamp.Milliseconds, 3);
-    line.Append(" [");
+    for (int i = 0; i < 7; i++) {
+        AppendPadded(&line, fields[i], i == 0 ? 4 : i == 6 ? 3 : 2);
+        line.AppendChar("-- ::. "[i]);
+    }
+    line.AppendChar('[');
     line.AppendDecimal(stamp.ProcessId);
     line.Append("] ");
     for (const char* p = text ? text : ""; *p; p++)
