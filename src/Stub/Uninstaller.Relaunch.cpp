@@ -63,10 +63,7 @@ void StartTemporaryCopy(const String& executable) {
     // reads as it always has when none is given.
     String arguments("/StartUninstall");
     arguments.Append(UnattendedSwitchesText(Unattended));
-    String commandLine("\"");
-    commandLine.Append(executable);
-    commandLine.Append("\" ");
-    commandLine.Append(arguments);
+    String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

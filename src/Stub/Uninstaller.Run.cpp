@@ -62,24 +62,24 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     const char* path = entry.KeyPath.c_str();
     const char* action =
         entry.ForceRemove == 1 ? "delete registry key with subkeys" : "delete registry key";
+    const char* rootName = "HKLM";
+    bool exists = false;
+    int deleted = 0;
     if (static_cast<uint32_t>(entry.Root) == static_cast<uint32_t>(RootCurrentUser)) {
-        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) {
-            LogRegistryOperation(action, "HKCU", path, nullptr, "not there");
-            return;
-        }
-        int deleted = entry.ForceRemove == 1
+        rootName = "HKCU";
+        exists = UserKeyExists(entry.Root, path, WaitIdlePumpingEvents);
+        if (exists)
+            deleted = entry.ForceRemove == 1
                           ? UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents)
                           : UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
-        LogRegistryOperation(action, "HKCU", path, nullptr, KeyResultText(path, deleted));
     } else {
-        if (!KeyExists(entry.Root, path)) {
-            LogRegistryOperation(action, "HKLM", path, nullptr, "not there");
-            return;
-        }
-        int deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
+        exists = KeyExists(entry.Root, path);
+        if (exists)
+            deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
                                              : DeleteKey(entry.Root, path);
-        LogRegistryOperation(action, "HKLM", path, nullptr, KeyResultText(path, deleted));
     }
+    LogRegistryOperation(action, rootName, path, nullptr,
+                         exists ? KeyResultText(path, deleted) : "not there");
 }
 
 void RemoveCreatedFile(const char* path) {
