@@ -38,6 +38,6 @@ int LocalizedMessageBox(const char* title, const char* text, UINT flags) {
 }
 
 int LocalizedTextsBox(int titleNumber, int textNumber, UINT flags) {
-    return LocalizedMessageBox(GetLocalizedText(titleNumber).c_str(),
-                               GetLocalizedText(textNumber).c_str(), flags);
+    return LocalizedMessageBox(LocalizedText(titleNumber),
+                               LocalizedText(textNumber), flags);
 }

@@ -18,6 +18,10 @@ int AddLocalizedText(const char* text);
 // last text.
 String GetLocalizedText(int number);
 
+// The same text in place, without a copy: valid until the table next
+// changes (texts added, the product substituted, the table reset). Never null.
+const char* LocalizedText(int number);
+
 // How many texts the table holds.
 int LocalizedTextCount();
 

@@ -208,12 +208,12 @@ void RunUninstallDriver() {
     String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
     if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
         !user.Equals(UninstallConfig.UserThatInstalled)) {
-        String text = OwnerRefusalText(GetLocalizedText(17).c_str(),
+        String text = OwnerRefusalText(LocalizedText(17),
                                        UninstallConfig.UserThatInstalled.c_str(), user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
                      user.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
-            LocalizedMessageBox(GetLocalizedText(1).c_str(), text.c_str(),
+            LocalizedMessageBox(LocalizedText(1), text.c_str(),
                                 MB_OK | MB_ICONINFORMATION);
         End();
     }

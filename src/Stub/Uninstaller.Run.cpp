@@ -163,15 +163,15 @@ HWND CreateProgressWindow(HWND* bar) {
     LayoutRect place = CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MARK_SOURCE();
-    String title = GetLocalizedText(9);
-    HWND window = CreateWindowExA(0, ProgressClassName, title.c_str(), WS_CAPTION, place.X, place.Y,
+    const char* title = LocalizedText(9);
+    HWND window = CreateWindowExA(0, ProgressClassName, title, WS_CAPTION, place.X, place.Y,
                                   place.Width, place.Height, nullptr, nullptr, instance, nullptr);
     if (!window) return nullptr;
     // Before the controls, so that a mirrored layout places them from the right.
     ApplyRtlToWindow(window, LangIsRTL);
 
     MARK_SOURCE();
-    HWND label = CreateChild(window, "STATIC", GetLocalizedText(12).c_str(), WS_GROUP | SS_LEFT,
+    HWND label = CreateChild(window, "STATIC", LocalizedText(12), WS_GROUP | SS_LEFT,
                              layout.Label);
     // SS_ICON as well: a plain static control cannot show the icon it is given.
     HWND icon = CreateChild(window, "STATIC", "", SS_NOTIFY | SS_ICON, layout.Icon);
@@ -186,7 +186,7 @@ HWND CreateProgressWindow(HWND* bar) {
         SendMessageA(*bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         SendMessageA(*bar, PBM_SETPOS, 0, 0);
     }
-    HWND button = CreateChild(window, "BUTTON", GetLocalizedText(13).c_str(),
+    HWND button = CreateChild(window, "BUTTON", LocalizedText(13),
                               WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, layout.Button);
     if (label) ApplyRtlToControl(label, LangIsRTL);
     if (button) {
