@@ -63,6 +63,12 @@ const char* RunModeText(RunMode mode) {
     }
 }
 
+String NewChannelName() {
+    String name("Local\\");
+    name.Append(NewGuidString());
+    return name;
+}
+
 String MutexNameOf(const String& channel) {
     String name(channel);
     name.Append("_M");
@@ -86,10 +92,8 @@ void SetUpClient(const String& argument1, const String& argument2) {
 // channels and starts an elevated copy of itself, which does the uninstall.
 void RunAsServer() {
     MARK_SOURCE();
-    IpcChannels.CommandName = String("Local\\");
-    IpcChannels.CommandName.Append(NewGuidString());
-    IpcChannels.ResultName = String("Local\\");
-    IpcChannels.ResultName.Append(NewGuidString());
+    IpcChannels.CommandName = NewChannelName();
+    IpcChannels.ResultName = NewChannelName();
     ChannelHandle commandBlock = CreateSharedMemory(IpcChannels.CommandName.c_str(), 32768);
     ChannelHandle resultBlock = CreateSharedMemory(IpcChannels.ResultName.c_str(), 32768);
     ChannelHandle commandMutex = nullptr;

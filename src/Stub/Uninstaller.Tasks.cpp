@@ -56,7 +56,7 @@ const ProtectedFolders& SystemFolders() {
     // The shell's own folders of the machine and of the user, in both
     // Program Files views; a folder the system lacks comes back empty and
     // is skipped.
-    static const int Csidls[] = {
+    static const uint8_t Csidls[] = {
         0x24 /* WINDOWS */,          0x25 /* SYSTEM */,          0x29 /* SYSTEMX86 */,
         0x26 /* PROGRAM_FILES */,    0x2A /* PROGRAM_FILESX86 */, 0x2B /* PROGRAM_FILES_COMMON */,
         0x2C /* PROGRAM_FILES_COMMONX86 */, 0x23 /* COMMON_APPDATA */, 0x28 /* PROFILE */,
