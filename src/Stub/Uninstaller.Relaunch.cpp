@@ -236,9 +236,9 @@ void CopyAndStart(const String& executable, const String& dataFile) {
     }
     if (!copied) {
         MARK_SOURCE();
-        LogText("Could not initialize uninstallation: the temporary copy could not be made.");
-        UnattendedMessageBox("Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR,
-                             IDOK);
+        const char* text = "Could not initialize uninstallation.";
+        LogFormat("%s The temporary copy could not be made.", text);
+        UnattendedMessageBox(text, "Error", MB_OK | MB_ICONERROR, IDOK);
         // Only what this run made: a name taken by someone else was cleared above.
         if (!temporaryExe.IsEmpty()) DeleteIfFile(temporaryExe.c_str());
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
