@@ -14,8 +14,8 @@
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Tasks.h"
 #include "Uninstaller.Unattended.h"
-#include "../LateBinding.h"
 
 namespace {
 
@@ -36,20 +36,9 @@ String GetTemporaryFolder() {
         if (capacity >= LongestPath) return String();
         capacity = length + 1;
     }
-    // GetLongPathNameA is missing from Windows 95 and NT 4.0; there the
-    // folder keeps the form the system gave.
-    MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return folder;
-    String longForm;
-    DWORD need = longPath(folder.c_str(), nullptr, 0);
-    if (need == 0 || need > LongestPath) return folder;
-    DWORD length = longPath(folder.c_str(), longForm.Reserve(need), need);
-    if (length == 0 || length >= need) return folder;
-    longForm.SetLength(length);
-    return longForm;
+    // Where GetLongPathNameA is missing, the folder keeps the form the
+    // system gave.
+    return LongPathOf(folder.c_str());
 }
 
 void DeleteIfFile(const char* path) {

@@ -29,23 +29,6 @@ void CreateOneFolder(const char* path, size_t length) {
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 
-// The long form of a path, so that a short (8.3) spelling of a system folder
-// is recognised; the path itself where the system cannot tell.
-String LongPathOf(const char* path) {
-    MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return String(path);
-    String result;
-    DWORD need = longPath(path, nullptr, 0);
-    if (need == 0 || need > 32768) return String(path);
-    DWORD length = longPath(path, result.Reserve(need), need);
-    if (length == 0 || length >= need) return String(path);
-    result.SetLength(length);
-    return result;
-}
-
 // The folders no product owns, looked up once per run.
 const ProtectedFolders& SystemFolders() {
     static ProtectedFolders folders;
@@ -169,6 +152,21 @@ void DeleteFileTask(const FilePathDetails& d) {
 }
 
 }  // namespace
+
+String LongPathOf(const char* path) {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
+    LongPathFn longPath =
+        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
+    if (!longPath) return String(path);
+    String result;
+    DWORD need = longPath(path, nullptr, 0);
+    if (need == 0 || need > 32768) return String(path);
+    DWORD length = longPath(path, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String(path);
+    result.SetLength(length);
+    return result;
+}
 
 void CreateFolderPath(const char* path) {
     MARK_SOURCE();
