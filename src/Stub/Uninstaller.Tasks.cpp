@@ -183,18 +183,19 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     const char* key = d.KeyPath.c_str();
     const char* value = d.ValueName.c_str();
     const char* result = "not there";
+    const char* rootName = "HKCU";
     if (d.BaseKey == 0) {
         if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
             result =
                 ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
     } else if (d.BaseKey == 1) {
+        rootName = "HKLM";
         if (ValueExists(RootLocalMachine, key, value))
             result = ResultText(DeleteValue(RootLocalMachine, key, value));
     } else {
         return;
     }
-    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
-                         result);
+    LogRegistryOperation("delete registry value", rootName, key, value, result);
 }
 
 int DeleteFolder(const char* path, bool recursive, bool force) {
