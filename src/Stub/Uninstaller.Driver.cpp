@@ -69,10 +69,11 @@ String NewChannelName() {
     return name;
 }
 
-String MutexNameOf(const String& channel) {
+// The mutex of a channel, made or opened by `get`.
+ChannelHandle ChannelMutex(const String& channel, ChannelHandle (*get)(const char*)) {
     String name(channel);
     name.Append("_M");
-    return name;
+    return get(name.c_str());
 }
 
 // The elevated client: the channel names come from the command line.
@@ -80,8 +81,8 @@ void SetUpClient(const String& argument1, const String& argument2) {
     MARK_SOURCE();
     IpcChannels.CommandName = ArgumentValuePart(argument1.c_str());
     IpcChannels.ResultName = ArgumentValuePart(argument2.c_str());
-    IpcChannels.CommandMutex = OpenSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
-    IpcChannels.ResultMutex = OpenSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
+    IpcChannels.CommandMutex = ChannelMutex(IpcChannels.CommandName, OpenSharedMutex);
+    IpcChannels.ResultMutex = ChannelMutex(IpcChannels.ResultName, OpenSharedMutex);
     if (!IpcChannels.CommandMutex || !IpcChannels.ResultMutex) ShowAndEnd(MessageChannelMutexes);
     IpcClientMode = 1;
     UseMillisecondTimer();
@@ -102,8 +103,8 @@ void RunAsServer() {
     bool ready = commandBlock && resultBlock;
     if (ready) {
         MARK_SOURCE();
-        commandMutex = CreateSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
-        resultMutex = CreateSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
+        commandMutex = ChannelMutex(IpcChannels.CommandName, CreateSharedMutex);
+        resultMutex = ChannelMutex(IpcChannels.ResultName, CreateSharedMutex);
         ready = commandMutex && resultMutex;
         failure = MessageNoChannelMutexes;
     }

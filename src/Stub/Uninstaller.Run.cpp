@@ -85,14 +85,14 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
 void RemoveCreatedFile(const char* path) {
     MARK_SOURCE();
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA(path)) {
-        LogOperation("delete file", path, nullptr, "done");
-        return;
+    const char* result = "done";
+    if (!DeleteFileA(path)) {
+        // A running program (the first process of a silent run, for one) holds its file.
+        DWORD error = GetLastError();
+        bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        result = held ? "failed, in use or access denied" : "failed";
     }
-    // A running program (the first process of a silent run, for one) holds its file.
-    DWORD error = GetLastError();
-    bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    LogOperation("delete file", path, nullptr, held ? "failed, in use or access denied" : "failed");
+    LogOperation("delete file", path, nullptr, result);
 }
 
 void RemoveCreatedFolder(const char* path) {

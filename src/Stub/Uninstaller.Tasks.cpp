@@ -142,13 +142,13 @@ void CopyFileTask(const FileCopyDetails& d) {
 void DeleteFileTask(const FilePathDetails& d) {
     MARK_SOURCE();
     if (d.FilePath.IsEmpty()) return;
-    if (QueryFileSize(d.FilePath.c_str()) == FileSizeMissing) {
-        LogOperation("delete file", d.FilePath.c_str(), nullptr, "not there");
-        return;
+    const char* path = d.FilePath.c_str();
+    const char* result = "not there";
+    if (QueryFileSize(path) != FileSizeMissing) {
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        result = ResultText(DeleteFileA(path));
     }
-    SetFileAttributesA(d.FilePath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    LogOperation("delete file", d.FilePath.c_str(), nullptr,
-                 ResultText(DeleteFileA(d.FilePath.c_str())));
+    LogOperation("delete file", path, nullptr, result);
 }
 
 }  // namespace
