@@ -29,6 +29,10 @@ void CreateOneFolder(const char* path, size_t length) {
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 
+void AddLongPath(ProtectedFolders* folders, const char* path) {
+    folders->Add(LongPathOf(path).c_str());
+}
+
 // The folders no product owns, looked up once per run.
 const ProtectedFolders& SystemFolders() {
     static ProtectedFolders folders;
@@ -51,7 +55,7 @@ const ProtectedFolders& SystemFolders() {
         0x0E /* MYVIDEO */,          0x06 /* FAVORITES */,       0x20 /* INTERNET_CACHE */,
         0x21 /* COOKIES */,          0x22 /* HISTORY */,         0x15 /* TEMPLATES */,
     };
-    for (int csidl : Csidls) folders.Add(LongPathOf(GetSpecialFolderPath(csidl).c_str()).c_str());
+    for (int csidl : Csidls) AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
     // The users' folder holds every user's profile.
     String profile = GetSpecialFolderPath(0x28);
     if (!profile.IsEmpty()) {
@@ -66,14 +70,14 @@ const ProtectedFolders& SystemFolders() {
     for (const char* name : Programs64) {
         char value[MAX_PATH + 1];
         DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
-        if (n > 0 && n < sizeof(value)) folders.Add(LongPathOf(value).c_str());
+        if (n > 0 && n < sizeof(value)) AddLongPath(&folders, value);
     }
     char temp[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof(temp), temp);
-    if (length > 0 && length < sizeof(temp)) folders.Add(LongPathOf(temp).c_str());
+    if (length > 0 && length < sizeof(temp)) AddLongPath(&folders, temp);
     char windows[MAX_PATH + 1];
     length = GetWindowsDirectoryA(windows, sizeof(windows));
-    if (length > 0 && length < sizeof(windows)) folders.Add(LongPathOf(windows).c_str());
+    if (length > 0 && length < sizeof(windows)) AddLongPath(&folders, windows);
     return folders;
 }
 
