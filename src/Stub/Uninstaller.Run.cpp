@@ -110,7 +110,9 @@ void RunPlanStep(const PlanStep& step) {
         UndoDoneTask(DoneTasksList[step.Index]);
         break;
     case PlanTask:
-        RunUninstallerTask(UninstallerTasksList[step.Index], PassBeforeRemoval);
+    case PlanProgramAfter:
+        RunUninstallerTask(UninstallerTasksList[step.Index],
+                           step.Operation == PlanTask ? PassBeforeRemoval : PassAfterRemoval);
         break;
     case PlanRegistryKey:
         RemoveRegistryKey(RegistryKeysList[step.Index]);
@@ -125,9 +127,6 @@ void RunPlanStep(const PlanStep& step) {
         break;
     case PlanFolder:
         RemoveCreatedFolder(CreatedFoldersList[step.Index].Path.c_str());
-        break;
-    case PlanProgramAfter:
-        RunUninstallerTask(UninstallerTasksList[step.Index], PassAfterRemoval);
         break;
     default:
         break;
