@@ -38,6 +38,5 @@ int LocalizedMessageBox(const char* title, const char* text, UINT flags) {
 }
 
 int LocalizedTextsBox(int titleNumber, int textNumber, UINT flags) {
-    return LocalizedMessageBox(LocalizedText(titleNumber),
-                               LocalizedText(textNumber), flags);
+    return LocalizedMessageBox(LocalizedText(titleNumber), LocalizedText(textNumber), flags);
 }

@@ -76,7 +76,7 @@ int CheckCloseItems() {
     MARK_SOURCE();
     String body = CloseItemsWarningBody(LocalizedText(WarningBodyText), lines.c_str());
     // A plain box: the close-programs warning never gets right-to-left flags.
-    UnattendedMessageBox(body.c_str(), LocalizedText(WarningTitleText),
-                         MB_ICONWARNING | MB_OK, IDOK);
+    UnattendedMessageBox(body.c_str(), LocalizedText(WarningTitleText), MB_ICONWARNING | MB_OK,
+                         IDOK);
     return 1;
 }

@@ -213,13 +213,12 @@ void RunUninstallDriver() {
     String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
     if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
         !user.Equals(UninstallConfig.UserThatInstalled)) {
-        String text = OwnerRefusalText(LocalizedText(17),
-                                       UninstallConfig.UserThatInstalled.c_str(), user.c_str());
+        String text = OwnerRefusalText(LocalizedText(17), UninstallConfig.UserThatInstalled.c_str(),
+                                       user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
                      user.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
-            LocalizedMessageBox(LocalizedText(1), text.c_str(),
-                                MB_OK | MB_ICONINFORMATION);
+            LocalizedMessageBox(LocalizedText(1), text.c_str(), MB_OK | MB_ICONINFORMATION);
         End();
     }
     LogOperation("owner check for", user.c_str(), nullptr, "passed");

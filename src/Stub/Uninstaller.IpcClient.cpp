@@ -96,11 +96,13 @@ int IpcInitSession(IdleCallback idle) { return CallNumber(IpcCommandLine("initse
 String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
 
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
-    return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName), idle);
+    return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
+                      idle);
 }
 
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
-    return CallNumber(IpcCommandLine("reg_deletevalue").Number(root).Text(keyPath).Text(valueName), idle);
+    return CallNumber(IpcCommandLine("reg_deletevalue").Number(root).Text(keyPath).Text(valueName),
+                      idle);
 }
 
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle) {
@@ -118,18 +120,19 @@ int IpcDeleteKeyWithSubkeys(int64_t root, const char* keyPath, IdleCallback idle
 int IpcRemoveFileAssociation(const char* extension, const char* programKey, int32_t scope,
                              IdleCallback idle) {
     return CallNumber(
-        IpcCommandLine("reg_removeassociatefile").Text(extension).Text(programKey).Number(scope), idle);
+        IpcCommandLine("reg_removeassociatefile").Text(extension).Text(programKey).Number(scope),
+        idle);
 }
 
 int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode,
                       int32_t runHidden, int32_t waitUntilQuit, IdleCallback idle) {
     return CallNumber(IpcCommandLine("executeprogramex")
-                           .Text(path)
-                           .Text(commandLine)
-                           .Number(runMode)
-                           .Number(runHidden)
-                           .Number(waitUntilQuit),
-                       idle);
+                          .Text(path)
+                          .Text(commandLine)
+                          .Number(runMode)
+                          .Number(runHidden)
+                          .Number(waitUntilQuit),
+                      idle);
 }
 
 int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle) {
@@ -139,11 +142,11 @@ int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle) {
 int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
                             const char* displayVersion, int32_t scope, IdleCallback idle) {
     return CallNumber(IpcCommandLine("reg_removeuninstall")
-                           .Text(entryName)
-                           .Text(displayName)
-                           .Text(displayVersion)
-                           .Number(scope),
-                       idle);
+                          .Text(entryName)
+                          .Text(displayName)
+                          .Text(displayVersion)
+                          .Number(scope),
+                      idle);
 }
 
 int IpcQuitServers(IdleCallback idle) { return CallNumber(IpcCommandLine("quitservers"), idle); }

@@ -170,8 +170,7 @@ HWND CreateProgressWindow(HWND* bar) {
     ApplyRtlToWindow(window, LangIsRTL);
 
     MARK_SOURCE();
-    HWND label = CreateChild(window, "STATIC", LocalizedText(12), WS_GROUP | SS_LEFT,
-                             layout.Label);
+    HWND label = CreateChild(window, "STATIC", LocalizedText(12), WS_GROUP | SS_LEFT, layout.Label);
     // SS_ICON as well: a plain static control cannot show the icon it is given.
     HWND icon = CreateChild(window, "STATIC", "", SS_NOTIFY | SS_ICON, layout.Icon);
     if (icon) {
@@ -250,8 +249,7 @@ int RunUninstall(const char* dataFilePath) {
         if (!window) {
             MARK_SOURCE();
             LogText("the progress window could not be created");
-            if (!BoxesSuppressed(Unattended))
-                LocalizedTextsBox(10, 11, MB_ICONERROR);
+            if (!BoxesSuppressed(Unattended)) LocalizedTextsBox(10, 11, MB_ICONERROR);
             if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
             EndUninstaller();
         }
@@ -269,8 +267,7 @@ int RunUninstall(const char* dataFilePath) {
         if (Unattended.NoRestart) {
             LogText("the product asks for a restart; none is made (/NORESTART)");
             // Without a silent switch the user is still told that it is done.
-            if (!Unattended.Silent)
-                LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
+            if (!Unattended.Silent) LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
         } else if (BoxesSuppressed(Unattended)) {
             LogText("the product asks for a restart; the question is answered No");
         } else {
