@@ -19,8 +19,12 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # allows that only without stack probes, which no frame of 3,500 bytes
     # needs), and the 4-byte stack alignment of the 32-bit Windows ABI
     # instead of realigning every frame to 16 (no SSE code is generated).
+    # Arrays and tables at the alignment of their type, not padded to 32
+    # bytes each for vector loads that this code never makes. Each function's
+    # registers saved once at its entry, not again on the paths that the
+    # compiler would otherwise move the saves into (shrink-wrapping).
     list(APPEND PRODUCT_FLAGS -mno-accumulate-outgoing-args -mno-stack-arg-probe
-        -mpreferred-stack-boundary=2)
+        -mpreferred-stack-boundary=2 -malign-data=abi -fno-shrink-wrap)
 endif()
 
 set(KW_DEFINITIONS WINVER=0x0400 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600 NOMINMAX WIN32_LEAN_AND_MEAN)

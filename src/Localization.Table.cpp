@@ -92,6 +92,11 @@ String GetLocalizedText(int number) {
     return Texts[static_cast<size_t>(number)];
 }
 
+const char* LocalizedText(int number) {
+    if (number <= 0 || static_cast<size_t>(number) >= Texts.Count()) return "";
+    return Texts[static_cast<size_t>(number)].c_str();
+}
+
 int LocalizedTextCount() { return Texts.Count() ? static_cast<int>(Texts.Count() - 1) : 0; }
 
 void SubstituteProductInTexts(const char* programName, const char* programVersion) {

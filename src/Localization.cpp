@@ -36,3 +36,7 @@ int LocalizedMessageBox(const char* title, const char* text, UINT flags) {
     if (ownerProcess != GetCurrentProcessId()) owner = nullptr;
     return MessageBoxA(owner, text, title, flags);
 }
+
+int LocalizedTextsBox(int titleNumber, int textNumber, UINT flags) {
+    return LocalizedMessageBox(LocalizedText(titleNumber), LocalizedText(textNumber), flags);
+}

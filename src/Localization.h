@@ -18,6 +18,10 @@ int AddLocalizedText(const char* text);
 // last text.
 String GetLocalizedText(int number);
 
+// The same text in place, without a copy: valid until the table next
+// changes (texts added, the product substituted, the table reset). Never null.
+const char* LocalizedText(int number);
+
 // How many texts the table holds.
 int LocalizedTextCount();
 
@@ -53,4 +57,8 @@ void ApplyRtlToControl(HWND control, int rightToLeft);
 // window when that belongs to this process. Returns the button pressed (0
 // when the box could not be shown).
 int LocalizedMessageBox(const char* title, const char* text, UINT flags);
+
+// LocalizedMessageBox with the texts of the two numbers: one call in place of
+// two strings made and freed at each box.
+int LocalizedTextsBox(int titleNumber, int textNumber, UINT flags);
 #endif

@@ -22,10 +22,10 @@ const char RootKeys[] =
     "Environment\0"
     "Volatile Environment\0"
     "Control Panel\0"
-    "Control Panel\\Desktop\0"
-    "Control Panel\\International\0"
+    "+Desktop\0"
+    "+International\0"
     "AppEvents\0"
-    "AppEvents\\Schemes\0"
+    "+Schemes\0"
     "Console\0"
     "Keyboard Layout\0"
     "Network\0"
@@ -36,43 +36,43 @@ const char RootKeys[] =
 // 64-bit Windows keeps apart).
 const char SoftwareKeys[] =
     "Classes\0"
-    "Classes\\Wow6432Node\0"
+    "+Wow6432Node\0"
     "Wow6432Node\0"
     "Microsoft\0"
-    "Microsoft\\Windows\0"
-    "Microsoft\\Windows\\CurrentVersion\0"
-    "Microsoft\\Windows\\CurrentVersion\\Uninstall\0"
-    "Microsoft\\Windows\\CurrentVersion\\Run\0"
-    "Microsoft\\Windows\\CurrentVersion\\RunOnce\0"
-    "Microsoft\\Windows\\CurrentVersion\\RunOnceEx\0"
-    "Microsoft\\Windows\\CurrentVersion\\RunServices\0"
-    "Microsoft\\Windows\\CurrentVersion\\RunServicesOnce\0"
-    "Microsoft\\Windows\\CurrentVersion\\App Paths\0"
-    "Microsoft\\Windows\\CurrentVersion\\SharedDLLs\0"
-    "Microsoft\\Windows\\CurrentVersion\\Setup\0"
-    "Microsoft\\Windows\\CurrentVersion\\Policies\0"
-    "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\0"
-    "Microsoft\\Windows\\CurrentVersion\\Policies\\System\0"
-    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\0"
-    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\0"
-    "Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\0"
-    "Microsoft\\Windows NT\0"
-    "Microsoft\\Windows NT\\CurrentVersion\0"
-    "Microsoft\\Windows NT\\CurrentVersion\\Winlogon\0"
-    "Microsoft\\Windows NT\\CurrentVersion\\Fonts\0"
-    "Microsoft\\Internet Explorer\0"
-    "Microsoft\\Active Setup\0"
-    "Microsoft\\Active Setup\\Installed Components\0"
+    "+Windows\0"
+    "++CurrentVersion\0"
+    "+++Uninstall\0"
+    "+++Run\0"
+    "+++RunOnce\0"
+    "+++RunOnceEx\0"
+    "+++RunServices\0"
+    "+++RunServicesOnce\0"
+    "+++App Paths\0"
+    "+++SharedDLLs\0"
+    "+++Setup\0"
+    "+++Policies\0"
+    "++++Explorer\0"
+    "++++System\0"
+    "+++Shell Extensions\0"
+    "++++Approved\0"
+    "+++Explorer\0"
+    "++++FileExts\0"
+    "++++Shell Folders\0"
+    "++++User Shell Folders\0"
+    "++++ShellIconOverlayIdentifiers\0"
+    "++++Browser Helper Objects\0"
+    "++++Desktop\\NameSpace\0"
+    "++++MyComputer\\NameSpace\0"
+    "+Windows NT\0"
+    "++CurrentVersion\0"
+    "+++Winlogon\0"
+    "+++Fonts\0"
+    "+Internet Explorer\0"
+    "+Active Setup\0"
+    "++Installed Components\0"
     "Policies\0"
-    "Policies\\Microsoft\0"
-    "Policies\\Microsoft\\Windows\0"
+    "+Microsoft\0"
+    "++Windows\0"
     "Clients\0"
     "RegisteredApplications\0";
 
@@ -87,36 +87,36 @@ const char ClassKeys[] =
     "AppID\0"
     "Component Categories\0"
     "*\0"
-    "*\\shellex\0"
-    "*\\shellex\\ContextMenuHandlers\0"
-    "*\\shellex\\PropertySheetHandlers\0"
+    "+shellex\0"
+    "++ContextMenuHandlers\0"
+    "++PropertySheetHandlers\0"
     "AllFilesystemObjects\0"
-    "AllFilesystemObjects\\shellex\0"
-    "AllFilesystemObjects\\shellex\\ContextMenuHandlers\0"
+    "+shellex\0"
+    "++ContextMenuHandlers\0"
     "Directory\0"
-    "Directory\\shell\0"
-    "Directory\\shellex\0"
-    "Directory\\shellex\\ContextMenuHandlers\0"
-    "Directory\\Background\0"
-    "Directory\\Background\\shell\0"
-    "Directory\\Background\\shellex\0"
-    "Directory\\Background\\shellex\\ContextMenuHandlers\0"
+    "+shell\0"
+    "+shellex\0"
+    "++ContextMenuHandlers\0"
+    "+Background\0"
+    "++shell\0"
+    "++shellex\0"
+    "+++ContextMenuHandlers\0"
     "Folder\0"
-    "Folder\\shell\0"
-    "Folder\\shellex\0"
-    "Folder\\shellex\\ContextMenuHandlers\0"
+    "+shell\0"
+    "+shellex\0"
+    "++ContextMenuHandlers\0"
     "Drive\0"
-    "Drive\\shell\0"
-    "Drive\\shellex\0"
-    "Drive\\shellex\\ContextMenuHandlers\0"
+    "+shell\0"
+    "+shellex\0"
+    "++ContextMenuHandlers\0"
     "Applications\0"
     "SystemFileAssociations\0"
     "MIME\0"
-    "MIME\\Database\0"
-    "MIME\\Database\\Content Type\0"
+    "+Database\0"
+    "++Content Type\0"
     "Protocols\0"
-    "Protocols\\Handler\0"
-    "Protocols\\Filter\0"
+    "+Handler\0"
+    "+Filter\0"
     "Unknown\0"
     ".exe\0"
     "exefile\0"
@@ -162,25 +162,25 @@ const char ControlSets[] =
     "System\\ControlSet003\0";
 const char ControlSetKeys[] =
     "Control\0"
-    "Control\\Session Manager\0"
-    "Control\\Session Manager\\Environment\0"
-    "Control\\Class\0"
-    "Control\\Network\0"
-    "Control\\Nls\0"
-    "Control\\Print\0"
-    "Control\\Print\\Monitors\0"
-    "Control\\Terminal Server\0"
+    "+Session Manager\0"
+    "++Environment\0"
+    "+Class\0"
+    "+Network\0"
+    "+Nls\0"
+    "+Print\0"
+    "++Monitors\0"
+    "+Terminal Server\0"
     "Enum\0"
     "Hardware Profiles\0"
     "Services\0"
-    "Services\\EventLog\0"
-    "Services\\EventLog\\Application\0"
-    "Services\\Tcpip\0"
-    "Services\\Tcpip\\Parameters\0";
+    "+EventLog\0"
+    "++Application\0"
+    "+Tcpip\0"
+    "++Parameters\0";
 const char SystemKeys[] =
     "System\\Select\0"
-    "System\\Setup\0"
-    "System\\MountedDevices\0";
+    "+Setup\0"
+    "+MountedDevices\0";
 
 // `length` lowered bytes equal `entry`; every entry is ASCII, so ASCII
 // folding of the entry matches the system's lower-casing of the path.
@@ -193,9 +193,24 @@ bool EqualsFolded(const char* lowered, size_t length, const char* entry) {
 
 // Each list is its entries one after the other, each ended by a NUL, and an
 // empty entry (the literal's own NUL) after the last: no table of pointers.
+// An entry starts with one '+' for each leading component it shares with the
+// entry before it ("Microsoft\Windows", then "++CurrentVersion"), so that a
+// parent path shared by many keys is stored once.
 bool InList(const char* lowered, size_t length, const char* list) {
+    char full[128];  // the longest entry written out is under 80 bytes
+    size_t fullLength = 0;
     for (const char* entry = list; *entry; entry += strlen(entry) + 1) {
-        if (EqualsFolded(lowered, length, entry)) return true;
+        size_t keep = 0;  // bytes of the entry before, up to its kept components
+        for (; *entry == '+'; entry++) {
+            while (keep < fullLength && full[keep] != '\\') keep++;
+            keep++;
+        }
+        size_t restLength = strlen(entry);
+        if (keep > fullLength + 1 || keep + restLength >= sizeof(full)) return false;
+        if (keep) full[keep - 1] = '\\';
+        memcpy(full + keep, entry, restLength + 1);
+        fullLength = keep + restLength;
+        if (EqualsFolded(lowered, length, full)) return true;
     }
     return false;
 }

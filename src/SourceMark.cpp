@@ -1,4 +1,4 @@
 #include "SourceMark.h"
 
-unsigned CurrentSourceMark = SourceModuleIndex(KW_SOURCE_FILE) << 16 | __LINE__;
+uint16_t CurrentSourceMark = SourceModuleIndex(KW_SOURCE_FILE) << SourceMarkLineBits | __LINE__;
 const char* CurrentSourceFile = KW_SOURCE_FILE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 // The source file as a mark names it: its base name, which is all that the
 // report uses (compilers without __FILE_NAME__ give the whole path). Nor does
@@ -25,6 +26,9 @@ inline constexpr const char* SourceModules[] = {
     "UninstallerTasks", "Window",
 };
 
+static_assert(sizeof(SourceModules) / sizeof(SourceModules[0]) <= 32,
+              "a source mark holds 5 bits of module index");
+
 // The index of the module of `file` in SourceModules; 0 when not listed.
 constexpr unsigned SourceModuleIndex(const char* file) {
     const char* base = file;
@@ -40,20 +44,22 @@ constexpr unsigned SourceModuleIndex(const char* file) {
     return 0;
 }
 
-// The last mark: its module's index in SourceModules in the high 16 bits,
-// the line in the low 16. One word, so that a mark is one store of a
-// constant: the marks are a tenth of the exe's code.
-extern unsigned CurrentSourceMark;
+// The last mark: its module's index in SourceModules in the high 5 bits,
+// the line in the low 11. One 16-bit word, so that a mark is one store of a
+// constant, a byte shorter than a 32-bit one: the marks are a tenth of the
+// exe's code.
+const unsigned SourceMarkLineBits = 11;
+extern uint16_t CurrentSourceMark;
 // The file of the last mark of a module that SourceModules does not list.
 extern const char* CurrentSourceFile;
 
 // Records the current file and line; put at the start of every operation and
 // before every step that can fail (again after a call into another module
 // returns), so that a fault names the last step reached.
-#define MARK_SOURCE()                                                             \
-    do {                                                                          \
-        constexpr unsigned kwSourceModule = SourceModuleIndex(KW_SOURCE_FILE);    \
-        static_assert(__LINE__ < 0x10000, "a source mark holds lines below 65536"); \
-        if (kwSourceModule == 0) CurrentSourceFile = KW_SOURCE_FILE;              \
-        CurrentSourceMark = kwSourceModule << 16 | __LINE__;                      \
+#define MARK_SOURCE()                                                                        \
+    do {                                                                                     \
+        constexpr unsigned kwSourceModule = SourceModuleIndex(KW_SOURCE_FILE);               \
+        static_assert(__LINE__ < 1u << SourceMarkLineBits, "a mark holds lines below 2048"); \
+        if (kwSourceModule == 0) CurrentSourceFile = KW_SOURCE_FILE;                         \
+        CurrentSourceMark = kwSourceModule << SourceMarkLineBits | __LINE__;                 \
     } while (0)

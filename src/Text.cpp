@@ -75,6 +75,15 @@ void String::Append(const char* bytes, size_t length) {
     text_[length_] = '\0';
 }
 
+void* ListItemsResized(void* items, size_t capacity, size_t elementSize) {
+    return MemRealloc(BaseHeap, items, MemArraySize(capacity, elementSize));
+}
+
+void* ListItemsGrown(void* items, size_t* capacity, size_t elementSize) {
+    *capacity = *capacity ? MemArraySize(*capacity, 2) : 8;
+    return ListItemsResized(items, *capacity, elementSize);
+}
+
 namespace {
 
 // Divides `value` by 10 and returns the remainder, in 32-bit steps (the high

@@ -56,6 +56,14 @@ private:
     size_t capacity_;
 };
 
+// A list's storage in the base heap reallocated for `capacity` elements of
+// `elementSize` bytes; out of line, so that every element type shares it.
+void* ListItemsResized(void* items, size_t capacity, size_t elementSize);
+
+// The same for one element more than `*capacity`: twice as many, 8 at first;
+// `*capacity` is updated.
+void* ListItemsGrown(void* items, size_t* capacity, size_t elementSize);
+
 // A growable array in the base heap. Elements are moved bitwise when it grows,
 // which is right for String, pointers and plain records.
 template <class T>
@@ -88,16 +96,14 @@ public:
     // Makes room for `capacity` elements at least.
     void Reserve(size_t capacity) {
         if (capacity <= capacity_) return;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
+        items_ = static_cast<T*>(ListItemsResized(items_, capacity, sizeof(T)));
         capacity_ = capacity;
     }
 
 private:
     void Grow() {
         if (count_ < capacity_) return;
-        size_t capacity = capacity_ ? MemArraySize(capacity_, 2) : 8;
-        items_ = static_cast<T*>(MemRealloc(BaseHeap, items_, MemArraySize(capacity, sizeof(T))));
-        capacity_ = capacity;
+        items_ = static_cast<T*>(ListItemsGrown(items_, &capacity_, sizeof(T)));
     }
     T* items_;
     size_t count_;

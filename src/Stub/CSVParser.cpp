@@ -85,3 +85,8 @@ String GetCsvField(int index) {
     if (index < 0 || index >= CsvFieldSlots) return String();
     return Slots()[index];
 }
+
+const char* CsvFieldText(int index) {
+    if (index < 0 || index >= CsvFieldSlots) return "";
+    return Slots()[index].c_str();
+}

@@ -18,5 +18,9 @@ int ParseCsvLine(const char* line, int separator);
 // A copy of slot `index`; empty for an index outside 0 to 63.
 String GetCsvField(int index);
 
+// The text of slot `index` in place, valid until the next ParseCsvLine or
+// ResetCsvFields; "" for an index outside 0 to 63. Never null.
+const char* CsvFieldText(int index);
+
 // Empties all 64 slots (start-up state).
 void ResetCsvFields();

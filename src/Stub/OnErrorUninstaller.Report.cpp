@@ -1,36 +1,57 @@
 // The fault report's wording; no system calls and no heap.
 #include "OnErrorUninstaller.h"
 
+#include <string.h>
 
 namespace {
 
-struct Description {
-    uint32_t Code;
-    const char* Text;
+// The codes that the report describes, and below their texts in the same
+// order.
+const uint32_t DescribedCodes[] = {
+    0xC0000005u,  // Invalid memory access
+    0xC000008Cu,  // Array bounds exceeded
+    0x80000003u,  // Debugger breakpoint reached
+    0x80000002u,  // Misaligned data access
+    0xC000008Du,  // Denormal floating-point operand
+    0xC000008Eu,  // Division by zero (floating-point)
+    0xC000008Fu,  // Inexact floating-point result
+    0xC0000090u,  // Invalid floating-point operation
+    0xC0000091u,  // Floating-point overflow (exponent to great)
+    0xC0000092u,  // Floating-point stack overflow or underflow
+    0xC0000093u,  // Floating-point underflow (exponent too small)
+    0xC000001Du,  // Illegal instruction
+    0xC0000006u,  // Memory page error
+    0xC0000094u,  // Division by zero
+    0xC0000095u,  // Integer overflow
+    0xC0000026u,  // Exception handler returned unknown value
+    0xC0000025u,  // Exception handler tried to continue after non-continuable exception
+    0xC0000096u,  // Privileged instruction
+    0x80000004u,  // Single step trap
+    0xC00000FDu,  // Stack overflow
 };
 
-const Description Descriptions[] = {
-    {0xC0000005u, "Invalid memory access"},
-    {0xC000008Cu, "Array bounds exceeded"},
-    {0x80000003u, "Debugger breakpoint reached"},
-    {0x80000002u, "Misaligned data access"},
-    {0xC000008Du, "Denormal floating-point operand"},
-    {0xC000008Eu, "Division by zero (floating-point)"},
-    {0xC000008Fu, "Inexact floating-point result"},
-    {0xC0000090u, "Invalid floating-point operation"},
-    {0xC0000091u, "Floating-point overflow (exponent to great)"},
-    {0xC0000092u, "Floating-point stack overflow or underflow"},
-    {0xC0000093u, "Floating-point underflow (exponent too small)"},
-    {0xC000001Du, "Illegal instruction"},
-    {0xC0000006u, "Memory page error"},
-    {0xC0000094u, "Division by zero "},
-    {0xC0000095u, "Integer overflow"},
-    {0xC0000026u, "Exception handler returned unknown value"},
-    {0xC0000025u, "Exception handler tried to continue after non-continuable exception"},
-    {0xC0000096u, "Privileged instruction"},
-    {0x80000004u, "Single step trap"},
-    {0xC00000FDu, "Stack overflow"},
-};
+// The text of each of DescribedCodes, each ended by a NUL.
+const char Descriptions[] =
+    "Invalid memory access\0"
+    "Array bounds exceeded\0"
+    "Debugger breakpoint reached\0"
+    "Misaligned data access\0"
+    "Denormal floating-point operand\0"
+    "Division by zero (floating-point)\0"
+    "Inexact floating-point result\0"
+    "Invalid floating-point operation\0"
+    "Floating-point overflow (exponent to great)\0"
+    "Floating-point stack overflow or underflow\0"
+    "Floating-point underflow (exponent too small)\0"
+    "Illegal instruction\0"
+    "Memory page error\0"
+    "Division by zero \0"
+    "Integer overflow\0"
+    "Exception handler returned unknown value\0"
+    "Exception handler tried to continue after non-continuable exception\0"
+    "Privileged instruction\0"
+    "Single step trap\0"
+    "Stack overflow\0";
 
 // A bounded writer: appends while room is left, always terminated.
 struct Writer {
@@ -87,16 +108,18 @@ void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
 }
 
 int CurrentSourceModule(char* out, size_t capacity) {
-    unsigned module = CurrentSourceMark >> 16;
+    unsigned module = CurrentSourceMark >> SourceMarkLineBits;
     const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
     ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
                        out, capacity);
-    return static_cast<int>(CurrentSourceMark & 0xFFFFu);
+    return static_cast<int>(CurrentSourceMark & ((1u << SourceMarkLineBits) - 1));
 }
 
 const char* DescribeExceptionCode(uint32_t code) {
-    for (const Description& d : Descriptions) {
-        if (d.Code == code) return d.Text;
+    const char* text = Descriptions;
+    for (uint32_t described : DescribedCodes) {
+        if (described == code) return text;
+        text += strlen(text) + 1;
     }
     return "Unknown error code";
 }

@@ -66,7 +66,7 @@ int CheckCloseItems() {
         const CloseItem& item = CloseItemsList[i];
         if (!CloseItemPresent(item, windowMode)) continue;
         MARK_SOURCE();
-        AppendCloseItemLine(lines, item.Type, GetLocalizedText(LineTextOf(item.Type)).c_str(),
+        AppendCloseItemLine(lines, item.Type, LocalizedText(LineTextOf(item.Type)),
                             CloseItemName(item));
         found++;
     }
@@ -74,9 +74,9 @@ int CheckCloseItems() {
     CloseItemsList.Clear();
     if (!found) return 0;
     MARK_SOURCE();
-    String body = CloseItemsWarningBody(GetLocalizedText(WarningBodyText).c_str(), lines.c_str());
+    String body = CloseItemsWarningBody(LocalizedText(WarningBodyText), lines.c_str());
     // A plain box: the close-programs warning never gets right-to-left flags.
-    UnattendedMessageBox(body.c_str(), GetLocalizedText(WarningTitleText).c_str(),
-                         MB_ICONWARNING | MB_OK, IDOK);
+    UnattendedMessageBox(body.c_str(), LocalizedText(WarningTitleText), MB_ICONWARNING | MB_OK,
+                         IDOK);
     return 1;
 }

@@ -43,9 +43,7 @@ void End() {
 // A refusal: logged, and shown unless boxes are suppressed. The outcome
 // stays a failure unless the caller has set a more precise one.
 void ShowRefusal(const DriverMessage& message) {
-    String line("refused: ");
-    line.Append(message.Text);
-    LogText(line.c_str());
+    LogFormat("refused: %s", message.Text);
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
 }
 
@@ -65,10 +63,17 @@ const char* RunModeText(RunMode mode) {
     }
 }
 
-String MutexNameOf(const String& channel) {
+String NewChannelName() {
+    String name("Local\\");
+    name.Append(NewGuidString());
+    return name;
+}
+
+// The mutex of a channel, made or opened by `get`.
+ChannelHandle ChannelMutex(const String& channel, ChannelHandle (*get)(const char*)) {
     String name(channel);
     name.Append("_M");
-    return name;
+    return get(name.c_str());
 }
 
 // The elevated client: the channel names come from the command line.
@@ -76,8 +81,8 @@ void SetUpClient(const String& argument1, const String& argument2) {
     MARK_SOURCE();
     IpcChannels.CommandName = ArgumentValuePart(argument1.c_str());
     IpcChannels.ResultName = ArgumentValuePart(argument2.c_str());
-    IpcChannels.CommandMutex = OpenSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
-    IpcChannels.ResultMutex = OpenSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
+    IpcChannels.CommandMutex = ChannelMutex(IpcChannels.CommandName, OpenSharedMutex);
+    IpcChannels.ResultMutex = ChannelMutex(IpcChannels.ResultName, OpenSharedMutex);
     if (!IpcChannels.CommandMutex || !IpcChannels.ResultMutex) ShowAndEnd(MessageChannelMutexes);
     IpcClientMode = 1;
     UseMillisecondTimer();
@@ -88,10 +93,8 @@ void SetUpClient(const String& argument1, const String& argument2) {
 // channels and starts an elevated copy of itself, which does the uninstall.
 void RunAsServer() {
     MARK_SOURCE();
-    IpcChannels.CommandName = String("Local\\");
-    IpcChannels.CommandName.Append(NewGuidString());
-    IpcChannels.ResultName = String("Local\\");
-    IpcChannels.ResultName.Append(NewGuidString());
+    IpcChannels.CommandName = NewChannelName();
+    IpcChannels.ResultName = NewChannelName();
     ChannelHandle commandBlock = CreateSharedMemory(IpcChannels.CommandName.c_str(), 32768);
     ChannelHandle resultBlock = CreateSharedMemory(IpcChannels.ResultName.c_str(), 32768);
     ChannelHandle commandMutex = nullptr;
@@ -100,8 +103,8 @@ void RunAsServer() {
     bool ready = commandBlock && resultBlock;
     if (ready) {
         MARK_SOURCE();
-        commandMutex = CreateSharedMutex(MutexNameOf(IpcChannels.CommandName).c_str());
-        resultMutex = CreateSharedMutex(MutexNameOf(IpcChannels.ResultName).c_str());
+        commandMutex = ChannelMutex(IpcChannels.CommandName, CreateSharedMutex);
+        resultMutex = ChannelMutex(IpcChannels.ResultName, CreateSharedMutex);
         ready = commandMutex && resultMutex;
         failure = MessageNoChannelMutexes;
     }
@@ -183,17 +186,14 @@ void RunUninstallDriver() {
     MARK_SOURCE();
     if (inputs.TrailerResult == TrailerRead) UninstallConfig.RunModeTrailer = trailer;
     if (!Unattended.LogPath.IsEmpty()) {
-        String line("uninstall copy started");
-        line.Append(UnattendedSwitchesText(Unattended));
-        line.Append("; run-mode trailer ");
-        if (inputs.TrailerResult == TrailerRead)
-            line.AppendDecimal(trailer);
-        else
-            line.Append("unreadable");
-        line.Append(UserIsAdmin ? ", administrator" : ", no administrative rights");
-        line.Append("; mode: ");
-        line.Append(RunModeText(mode));
-        LogText(line.c_str());
+        String trailerText("unreadable");
+        if (inputs.TrailerResult == TrailerRead) {
+            trailerText.Clear();
+            trailerText.AppendDecimal(trailer);
+        }
+        LogFormat("uninstall copy started%s; run-mode trailer %s, %s; mode: %s",
+                  UnattendedSwitchesText(Unattended).c_str(), trailerText.c_str(),
+                  UserIsAdmin ? "administrator" : "no administrative rights", RunModeText(mode));
     }
     if (const DriverMessage* refusal = MessageForRunMode(mode)) {
         ShowRefusal(*refusal);
@@ -213,13 +213,12 @@ void RunUninstallDriver() {
     String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
     if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
         !user.Equals(UninstallConfig.UserThatInstalled)) {
-        String text = OwnerRefusalText(GetLocalizedText(17).c_str(),
-                                       UninstallConfig.UserThatInstalled.c_str(), user.c_str());
+        String text = OwnerRefusalText(LocalizedText(17), UninstallConfig.UserThatInstalled.c_str(),
+                                       user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
                      user.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
-            LocalizedMessageBox(GetLocalizedText(1).c_str(), text.c_str(),
-                                MB_OK | MB_ICONINFORMATION);
+            LocalizedMessageBox(LocalizedText(1), text.c_str(), MB_OK | MB_ICONINFORMATION);
         End();
     }
     LogOperation("owner check for", user.c_str(), nullptr, "passed");
@@ -235,8 +234,7 @@ void RunUninstallDriver() {
     // A silent run was asked for by whoever started it: no question.
     int answer = IDYES;
     if (!Unattended.Silent) {
-        answer = LocalizedMessageBox(GetLocalizedText(7).c_str(), GetLocalizedText(8).c_str(),
-                                     MB_YESNO | MB_ICONQUESTION);
+        answer = LocalizedTextsBox(7, 8, MB_YESNO | MB_ICONQUESTION);
         LogText(answer == IDYES ? "confirmation: Yes" : "confirmation: No");
     }
     if (answer == IDYES) {

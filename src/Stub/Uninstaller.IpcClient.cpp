@@ -34,14 +34,16 @@ int WriteUnderMutex(const String& channel, ChannelHandle mutex, const char* payl
     }
 }
 
-// An integer result: the text through the number rule, 32 bits.
-int Number(const String& result) { return TextToInteger32(result.c_str()); }
-
 String Call(const IpcCommandLine& command, IdleCallback idle) {
     MARK_SOURCE();
     int32_t id = NextIpcRequestId();
     if (!IpcSendCommand(command.Line().c_str(), id, idle)) return String();
     return IpcWaitResult(id, idle);
+}
+
+// An integer result: the text through the number rule, 32 bits.
+int CallNumber(const IpcCommandLine& command, IdleCallback idle) {
+    return TextToInteger32(Call(command, idle).c_str());
 }
 
 }  // namespace
@@ -89,59 +91,62 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
     }
 }
 
-int IpcInitSession(IdleCallback idle) { return Number(Call(IpcCommandLine("initsession"), idle)); }
+int IpcInitSession(IdleCallback idle) { return CallNumber(IpcCommandLine("initsession"), idle); }
 
 String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
 
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName), idle));
+    return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
+                      idle);
 }
 
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_deletevalue").Number(root).Text(keyPath).Text(valueName), idle));
+    return CallNumber(IpcCommandLine("reg_deletevalue").Number(root).Text(keyPath).Text(valueName),
+                      idle);
 }
 
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle));
+    return CallNumber(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle);
 }
 
 int IpcDeleteKey(int64_t root, const char* keyPath, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_deletekey").Number(root).Text(keyPath), idle));
+    return CallNumber(IpcCommandLine("reg_deletekey").Number(root).Text(keyPath), idle);
 }
 
 int IpcDeleteKeyWithSubkeys(int64_t root, const char* keyPath, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_deletekeywithallsub").Number(root).Text(keyPath), idle));
+    return CallNumber(IpcCommandLine("reg_deletekeywithallsub").Number(root).Text(keyPath), idle);
 }
 
 int IpcRemoveFileAssociation(const char* extension, const char* programKey, int32_t scope,
                              IdleCallback idle) {
-    return Number(Call(
-        IpcCommandLine("reg_removeassociatefile").Text(extension).Text(programKey).Number(scope), idle));
+    return CallNumber(
+        IpcCommandLine("reg_removeassociatefile").Text(extension).Text(programKey).Number(scope),
+        idle);
 }
 
 int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode,
                       int32_t runHidden, int32_t waitUntilQuit, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("executeprogramex")
-                           .Text(path)
-                           .Text(commandLine)
-                           .Number(runMode)
-                           .Number(runHidden)
-                           .Number(waitUntilQuit),
-                       idle));
+    return CallNumber(IpcCommandLine("executeprogramex")
+                          .Text(path)
+                          .Text(commandLine)
+                          .Number(runMode)
+                          .Number(runHidden)
+                          .Number(waitUntilQuit),
+                      idle);
 }
 
 int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("launchdefaultbrowser").Text(address), idle));
+    return CallNumber(IpcCommandLine("launchdefaultbrowser").Text(address), idle);
 }
 
 int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
                             const char* displayVersion, int32_t scope, IdleCallback idle) {
-    return Number(Call(IpcCommandLine("reg_removeuninstall")
-                           .Text(entryName)
-                           .Text(displayName)
-                           .Text(displayVersion)
-                           .Number(scope),
-                       idle));
+    return CallNumber(IpcCommandLine("reg_removeuninstall")
+                          .Text(entryName)
+                          .Text(displayName)
+                          .Text(displayVersion)
+                          .Number(scope),
+                      idle);
 }
 
-int IpcQuitServers(IdleCallback idle) { return Number(Call(IpcCommandLine("quitservers"), idle)); }
+int IpcQuitServers(IdleCallback idle) { return CallNumber(IpcCommandLine("quitservers"), idle); }

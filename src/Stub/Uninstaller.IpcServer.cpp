@@ -18,16 +18,11 @@
 
 namespace {
 
-// A field of the parsed line; a missing one reads as the empty text.
-String Field(int index) { return GetCsvField(index); }
-int64_t Number64(int index) { return TextToInteger(GetCsvField(index).c_str()); }
-int32_t Number32(int index) { return TextToInteger32(GetCsvField(index).c_str()); }
-
-String Decimal(int64_t value) {
-    String text;
-    text.AppendDecimal(value);
-    return text;
-}
+// A field of the parsed line, in place (no operation below parses another
+// line); a missing one reads as the empty text.
+const char* Field(int index) { return CsvFieldText(index); }
+int64_t Number64(int index) { return TextToInteger(CsvFieldText(index)); }
+int32_t Number32(int index) { return TextToInteger32(CsvFieldText(index)); }
 
 }  // namespace
 
@@ -37,56 +32,58 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     String payload;
     if (!DecodeIpcMessage(message, &id, &payload)) return;
     if (ParseCsvLine(payload.c_str(), ',') == 0) return;
-    String word = Field(0);
+    String word = GetCsvField(0);
     LowerCaseBytes(word.Reserve(word.Length()), word.Length());
     MARK_SOURCE();
-    String reply;
-    switch (LookUpIpcCommand(word.c_str())) {
+    // Every command but the user's name replies with a number.
+    int64_t result = 1;
+    IpcCommand command = LookUpIpcCommand(word.c_str());
+    switch (command) {
     case IpcInitSessionCommand:
         *started = true;
-        reply = "1";
         break;
     case IpcGetUserNameCommand:
-        reply = GetCurrentUserName();
         break;
     case IpcValueExistsCommand:
-        reply = Decimal(ValueExists(Number64(1), Field(2).c_str(), Field(3).c_str()));
+        result = ValueExists(Number64(1), Field(2), Field(3));
         break;
     case IpcDeleteValueCommand:
-        reply = Decimal(DeleteValue(Number64(1), Field(2).c_str(), Field(3).c_str()));
+        result = DeleteValue(Number64(1), Field(2), Field(3));
         break;
     case IpcKeyExistsCommand:
-        reply = Decimal(KeyExists(Number64(1), Field(2).c_str()));
+        result = KeyExists(Number64(1), Field(2));
         break;
     case IpcDeleteKeyCommand:
-        reply = Decimal(DeleteKey(Number64(1), Field(2).c_str()));
+        result = DeleteKey(Number64(1), Field(2));
         break;
     case IpcDeleteKeyWithSubkeysCommand:
-        reply = Decimal(DeleteKeyWithSubkeys(Number64(1), Field(2).c_str()));
+        result = DeleteKeyWithSubkeys(Number64(1), Field(2));
         break;
     case IpcRemoveFileAssociationCommand:
-        reply = Decimal(RemoveFileAssociation(Field(1).c_str(), Field(2).c_str(), Number32(3)));
+        result = RemoveFileAssociation(Field(1), Field(2), Number32(3));
         break;
     case IpcExecuteProgramCommand:
         // With the wait flag the reply waits until the program has ended.
-        reply = Decimal(StartProgram(Field(1).c_str(), Field(2).c_str(), Number32(3), Number32(4),
-                                     Number32(5), WaitIdle));
+        result = StartProgram(Field(1), Field(2), Number32(3), Number32(4), Number32(5), WaitIdle);
         break;
     case IpcLaunchDefaultBrowserCommand:
-        reply = Decimal(LaunchDefaultBrowser(Field(1).c_str()));
+        result = LaunchDefaultBrowser(Field(1));
         break;
     case IpcRemoveUninstallEntryCommand:
-        reply = Decimal(
-            RemoveUninstallEntry(Field(1).c_str(), Field(2).c_str(), Field(3).c_str(), Number32(4)));
+        result = RemoveUninstallEntry(Field(1), Field(2), Field(3), Number32(4));
         break;
     case IpcQuitServersCommand:
         *quit = true;
-        reply = "1";
         break;
     default:
         return;  // an unknown word gets no reply
     }
     MARK_SOURCE();
+    String reply;
+    if (command == IpcGetUserNameCommand)
+        reply = GetCurrentUserName();
+    else
+        reply.AppendDecimal(result);
     // What this process did as the user is logged here: the client sees only
     // the reply.
     LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());

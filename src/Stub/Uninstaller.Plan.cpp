@@ -36,9 +36,9 @@ PlanSkip KeySkip(const RegistryKeyEntry& key) {
     return PlanRuns;
 }
 
-// The positions of a list deepest first, equals in list order.
-template <class Depths>
-void DeepestFirstOrder(size_t count, Depths depthAt, List<DepthIndex>* order) {
+// The positions of a list deepest first, equals in list order. One routine
+// for both lists, the depth read through a plain function.
+void DeepestFirstOrder(size_t count, int32_t (*depthAt)(size_t), List<DepthIndex>* order) {
     order->Clear();
     order->Reserve(count);
     for (size_t i = 0; i < count; i++) order->Add(DepthIndex{depthAt(i), static_cast<uint32_t>(i)});

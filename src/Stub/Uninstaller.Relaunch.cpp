@@ -11,9 +11,11 @@
 #include "OnErrorUninstaller.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.DataFile.h"
+#include "Uninstaller.Plan.h"
 #include "Uninstaller.Rules.h"
+#include "Uninstaller.State.h"
+#include "Uninstaller.Tasks.h"
 #include "Uninstaller.Unattended.h"
-#include "../LateBinding.h"
 
 namespace {
 
@@ -34,20 +36,9 @@ String GetTemporaryFolder() {
         if (capacity >= LongestPath) return String();
         capacity = length + 1;
     }
-    // GetLongPathNameA is missing from Windows 95 and NT 4.0; there the
-    // folder keeps the form the system gave.
-    MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return folder;
-    String longForm;
-    DWORD need = longPath(folder.c_str(), nullptr, 0);
-    if (need == 0 || need > LongestPath) return folder;
-    DWORD length = longPath(folder.c_str(), longForm.Reserve(need), need);
-    if (length == 0 || length >= need) return folder;
-    longForm.SetLength(length);
-    return longForm;
+    // Where GetLongPathNameA is missing, the folder keeps the form the
+    // system gave.
+    return LongPathOf(folder.c_str());
 }
 
 void DeleteIfFile(const char* path) {
@@ -61,10 +52,7 @@ void StartTemporaryCopy(const String& executable) {
     // reads as it always has when none is given.
     String arguments("/StartUninstall");
     arguments.Append(UnattendedSwitchesText(Unattended));
-    String commandLine("\"");
-    commandLine.Append(executable);
-    commandLine.Append("\" ");
-    commandLine.Append(arguments);
+    String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -165,9 +153,13 @@ void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval
             plan->Listed = true;
     }
     if (plan->Listed) {
-        CreatedFoldersList.StableSortDeepestFirst();
-        for (size_t i = 0; i < CreatedFoldersList.Count(); i++) {
-            const String& folder = CreatedFoldersList[i].Path;
+        // The folders in the uninstall's own order, deepest first.
+        UninstallPlan uninstall;
+        BuildUninstallPlan(OSCode, &uninstall);
+        for (size_t i = 0; i < uninstall.Steps.Count(); i++) {
+            const PlanStep& step = uninstall.Steps[i];
+            if (step.Operation != PlanFolder) continue;
+            const String& folder = CreatedFoldersList[step.Index].Path;
             if (PathIsInFolder(executable.c_str(), folder.c_str()))
                 plan->Folders.Add(String(folder));
         }
@@ -192,10 +184,8 @@ void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) 
                      : "failed, the interpreter could not be started");
 }
 
-void CopyAndStart() {
+void CopyAndStart(const String& executable, const String& dataFile) {
     MARK_SOURCE();
-    String executable = GetExecutablePath();
-    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
     // An executable without the "exe" extension has no data file beside it;
     // the message then names the executable itself.
     if (dataFile.IsEmpty() || QueryFileSize(dataFile.c_str()) == FileSizeMissing) {
@@ -235,9 +225,9 @@ void CopyAndStart() {
     }
     if (!copied) {
         MARK_SOURCE();
-        LogText("Could not initialize uninstallation: the temporary copy could not be made.");
-        UnattendedMessageBox("Could not initialize uninstallation.", "Error", MB_OK | MB_ICONERROR,
-                             IDOK);
+        const char* text = "Could not initialize uninstallation.";
+        LogFormat("%s The temporary copy could not be made.", text);
+        UnattendedMessageBox(text, "Error", MB_OK | MB_ICONERROR, IDOK);
         // Only what this run made: a name taken by someone else was cleared above.
         if (!temporaryExe.IsEmpty()) DeleteIfFile(temporaryExe.c_str());
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
@@ -250,21 +240,19 @@ void CopyAndStart() {
 
 void RunRelaunch() {
     MARK_SOURCE();
-    if (!Unattended.LogPath.IsEmpty()) {
-        String started("uninstaller started from ");
-        started.Append(GetExecutablePath());
-        started.Append(UnattendedSwitchesText(Unattended));
-        LogText(started.c_str());
-    }
+    String executable = GetExecutablePath();
+    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
+    if (!Unattended.LogPath.IsEmpty())
+        LogFormat("uninstaller started from %s%s", executable.c_str(),
+                  UnattendedSwitchesText(Unattended).c_str());
     // Without a silent switch the copy runs on its own and reports nothing.
     if (!Unattended.Silent) {
-        CopyAndStart();
+        CopyAndStart(executable, dataFile);
         return;
     }
-    String executable = GetExecutablePath();
     OwnRemoval plan;
-    PlanOwnRemoval(executable, ExeSiblingPath(executable.c_str(), "dat"), &plan);
-    CopyAndStart();
+    PlanOwnRemoval(executable, dataFile, &plan);
+    CopyAndStart(executable, dataFile);
     if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);

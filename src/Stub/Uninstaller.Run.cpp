@@ -62,37 +62,37 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     const char* path = entry.KeyPath.c_str();
     const char* action =
         entry.ForceRemove == 1 ? "delete registry key with subkeys" : "delete registry key";
+    const char* rootName = "HKLM";
+    bool exists = false;
+    int deleted = 0;
     if (static_cast<uint32_t>(entry.Root) == static_cast<uint32_t>(RootCurrentUser)) {
-        if (!UserKeyExists(entry.Root, path, WaitIdlePumpingEvents)) {
-            LogRegistryOperation(action, "HKCU", path, nullptr, "not there");
-            return;
-        }
-        int deleted = entry.ForceRemove == 1
+        rootName = "HKCU";
+        exists = UserKeyExists(entry.Root, path, WaitIdlePumpingEvents);
+        if (exists)
+            deleted = entry.ForceRemove == 1
                           ? UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents)
                           : UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
-        LogRegistryOperation(action, "HKCU", path, nullptr, KeyResultText(path, deleted));
     } else {
-        if (!KeyExists(entry.Root, path)) {
-            LogRegistryOperation(action, "HKLM", path, nullptr, "not there");
-            return;
-        }
-        int deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
+        exists = KeyExists(entry.Root, path);
+        if (exists)
+            deleted = entry.ForceRemove == 1 ? DeleteKeyWithSubkeys(entry.Root, path)
                                              : DeleteKey(entry.Root, path);
-        LogRegistryOperation(action, "HKLM", path, nullptr, KeyResultText(path, deleted));
     }
+    LogRegistryOperation(action, rootName, path, nullptr,
+                         exists ? KeyResultText(path, deleted) : "not there");
 }
 
 void RemoveCreatedFile(const char* path) {
     MARK_SOURCE();
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA(path)) {
-        LogOperation("delete file", path, nullptr, "done");
-        return;
+    const char* result = "done";
+    if (!DeleteFileA(path)) {
+        // A running program (the first process of a silent run, for one) holds its file.
+        DWORD error = GetLastError();
+        bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        result = held ? "failed, in use or access denied" : "failed";
     }
-    // A running program (the first process of a silent run, for one) holds its file.
-    DWORD error = GetLastError();
-    bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    LogOperation("delete file", path, nullptr, held ? "failed, in use or access denied" : "failed");
+    LogOperation("delete file", path, nullptr, result);
 }
 
 void RemoveCreatedFolder(const char* path) {
@@ -110,7 +110,9 @@ void RunPlanStep(const PlanStep& step) {
         UndoDoneTask(DoneTasksList[step.Index]);
         break;
     case PlanTask:
-        RunUninstallerTask(UninstallerTasksList[step.Index], PassBeforeRemoval);
+    case PlanProgramAfter:
+        RunUninstallerTask(UninstallerTasksList[step.Index],
+                           step.Operation == PlanTask ? PassBeforeRemoval : PassAfterRemoval);
         break;
     case PlanRegistryKey:
         RemoveRegistryKey(RegistryKeysList[step.Index]);
@@ -125,9 +127,6 @@ void RunPlanStep(const PlanStep& step) {
         break;
     case PlanFolder:
         RemoveCreatedFolder(CreatedFoldersList[step.Index].Path.c_str());
-        break;
-    case PlanProgramAfter:
-        RunUninstallerTask(UninstallerTasksList[step.Index], PassAfterRemoval);
         break;
     default:
         break;
@@ -163,16 +162,15 @@ HWND CreateProgressWindow(HWND* bar) {
     LayoutRect place = CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MARK_SOURCE();
-    String title = GetLocalizedText(9);
-    HWND window = CreateWindowExA(0, ProgressClassName, title.c_str(), WS_CAPTION, place.X, place.Y,
+    const char* title = LocalizedText(9);
+    HWND window = CreateWindowExA(0, ProgressClassName, title, WS_CAPTION, place.X, place.Y,
                                   place.Width, place.Height, nullptr, nullptr, instance, nullptr);
     if (!window) return nullptr;
     // Before the controls, so that a mirrored layout places them from the right.
     ApplyRtlToWindow(window, LangIsRTL);
 
     MARK_SOURCE();
-    HWND label = CreateChild(window, "STATIC", GetLocalizedText(12).c_str(), WS_GROUP | SS_LEFT,
-                             layout.Label);
+    HWND label = CreateChild(window, "STATIC", LocalizedText(12), WS_GROUP | SS_LEFT, layout.Label);
     // SS_ICON as well: a plain static control cannot show the icon it is given.
     HWND icon = CreateChild(window, "STATIC", "", SS_NOTIFY | SS_ICON, layout.Icon);
     if (icon) {
@@ -186,7 +184,7 @@ HWND CreateProgressWindow(HWND* bar) {
         SendMessageA(*bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         SendMessageA(*bar, PBM_SETPOS, 0, 0);
     }
-    HWND button = CreateChild(window, "BUTTON", GetLocalizedText(13).c_str(),
+    HWND button = CreateChild(window, "BUTTON", LocalizedText(13),
                               WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, layout.Button);
     if (label) ApplyRtlToControl(label, LangIsRTL);
     if (button) {
@@ -251,9 +249,7 @@ int RunUninstall(const char* dataFilePath) {
         if (!window) {
             MARK_SOURCE();
             LogText("the progress window could not be created");
-            if (!BoxesSuppressed(Unattended))
-                LocalizedMessageBox(GetLocalizedText(10).c_str(), GetLocalizedText(11).c_str(),
-                                    MB_ICONERROR);
+            if (!BoxesSuppressed(Unattended)) LocalizedTextsBox(10, 11, MB_ICONERROR);
             if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
             EndUninstaller();
         }
@@ -271,20 +267,16 @@ int RunUninstall(const char* dataFilePath) {
         if (Unattended.NoRestart) {
             LogText("the product asks for a restart; none is made (/NORESTART)");
             // Without a silent switch the user is still told that it is done.
-            if (!Unattended.Silent)
-                LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
-                                    MB_ICONINFORMATION);
+            if (!Unattended.Silent) LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
         } else if (BoxesSuppressed(Unattended)) {
             LogText("the product asks for a restart; the question is answered No");
         } else {
-            answer = LocalizedMessageBox(GetLocalizedText(14).c_str(), GetLocalizedText(15).c_str(),
-                                         MB_ICONQUESTION | MB_YESNO);
+            answer = LocalizedTextsBox(14, 15, MB_ICONQUESTION | MB_YESNO);
             LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
         }
         if (answer == IDYES) RestartComputer(0);
     } else if (!Unattended.Silent) {
-        LocalizedMessageBox(GetLocalizedText(1).c_str(), GetLocalizedText(2).c_str(),
-                            MB_ICONINFORMATION);
+        LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
     }
     return 1;
 }

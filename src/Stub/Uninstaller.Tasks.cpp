@@ -29,21 +29,8 @@ void CreateOneFolder(const char* path, size_t length) {
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 
-// The long form of a path, so that a short (8.3) spelling of a system folder
-// is recognised; the path itself where the system cannot tell.
-String LongPathOf(const char* path) {
-    MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return String(path);
-    String result;
-    DWORD need = longPath(path, nullptr, 0);
-    if (need == 0 || need > 32768) return String(path);
-    DWORD length = longPath(path, result.Reserve(need), need);
-    if (length == 0 || length >= need) return String(path);
-    result.SetLength(length);
-    return result;
+void AddLongPath(ProtectedFolders* folders, const char* path) {
+    folders->Add(LongPathOf(path).c_str());
 }
 
 // The folders no product owns, looked up once per run.
@@ -56,7 +43,7 @@ const ProtectedFolders& SystemFolders() {
     // The shell's own folders of the machine and of the user, in both
     // Program Files views; a folder the system lacks comes back empty and
     // is skipped.
-    static const int Csidls[] = {
+    static const uint8_t Csidls[] = {
         0x24 /* WINDOWS */,          0x25 /* SYSTEM */,          0x29 /* SYSTEMX86 */,
         0x26 /* PROGRAM_FILES */,    0x2A /* PROGRAM_FILESX86 */, 0x2B /* PROGRAM_FILES_COMMON */,
         0x2C /* PROGRAM_FILES_COMMONX86 */, 0x23 /* COMMON_APPDATA */, 0x28 /* PROFILE */,
@@ -68,7 +55,7 @@ const ProtectedFolders& SystemFolders() {
         0x0E /* MYVIDEO */,          0x06 /* FAVORITES */,       0x20 /* INTERNET_CACHE */,
         0x21 /* COOKIES */,          0x22 /* HISTORY */,         0x15 /* TEMPLATES */,
     };
-    for (int csidl : Csidls) folders.Add(LongPathOf(GetSpecialFolderPath(csidl).c_str()).c_str());
+    for (int csidl : Csidls) AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
     // The users' folder holds every user's profile.
     String profile = GetSpecialFolderPath(0x28);
     if (!profile.IsEmpty()) {
@@ -83,14 +70,14 @@ const ProtectedFolders& SystemFolders() {
     for (const char* name : Programs64) {
         char value[MAX_PATH + 1];
         DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
-        if (n > 0 && n < sizeof(value)) folders.Add(LongPathOf(value).c_str());
+        if (n > 0 && n < sizeof(value)) AddLongPath(&folders, value);
     }
     char temp[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof(temp), temp);
-    if (length > 0 && length < sizeof(temp)) folders.Add(LongPathOf(temp).c_str());
+    if (length > 0 && length < sizeof(temp)) AddLongPath(&folders, temp);
     char windows[MAX_PATH + 1];
     length = GetWindowsDirectoryA(windows, sizeof(windows));
-    if (length > 0 && length < sizeof(windows)) folders.Add(LongPathOf(windows).c_str());
+    if (length > 0 && length < sizeof(windows)) AddLongPath(&folders, windows);
     return folders;
 }
 
@@ -145,26 +132,6 @@ void RunProgramTask(const RunProgramDetails& d, int pass) {
                  d.ProgramPath.c_str(), d.CommandLine.c_str(), ResultText(started));
 }
 
-void DeleteValueTask(const RegistryValueDetails& d) {
-    MARK_SOURCE();
-    if (d.KeyPath.IsEmpty()) return;
-    const char* key = d.KeyPath.c_str();
-    const char* value = d.ValueName.c_str();
-    const char* result = "not there";
-    if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
-            result =
-                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
-    } else if (d.BaseKey == 1) {
-        if (ValueExists(RootLocalMachine, key, value))
-            result = ResultText(DeleteValue(RootLocalMachine, key, value));
-    } else {
-        return;
-    }
-    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
-                         result);
-}
-
 void CopyFileTask(const FileCopyDetails& d) {
     MARK_SOURCE();
     if (d.SourceFile.IsEmpty() || d.DestinationFile.IsEmpty()) return;
@@ -179,16 +146,31 @@ void CopyFileTask(const FileCopyDetails& d) {
 void DeleteFileTask(const FilePathDetails& d) {
     MARK_SOURCE();
     if (d.FilePath.IsEmpty()) return;
-    if (QueryFileSize(d.FilePath.c_str()) == FileSizeMissing) {
-        LogOperation("delete file", d.FilePath.c_str(), nullptr, "not there");
-        return;
+    const char* path = d.FilePath.c_str();
+    const char* result = "not there";
+    if (QueryFileSize(path) != FileSizeMissing) {
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        result = ResultText(DeleteFileA(path));
     }
-    SetFileAttributesA(d.FilePath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    LogOperation("delete file", d.FilePath.c_str(), nullptr,
-                 ResultText(DeleteFileA(d.FilePath.c_str())));
+    LogOperation("delete file", path, nullptr, result);
 }
 
 }  // namespace
+
+String LongPathOf(const char* path) {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
+    LongPathFn longPath =
+        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
+    if (!longPath) return String(path);
+    String result;
+    DWORD need = longPath(path, nullptr, 0);
+    if (need == 0 || need > 32768) return String(path);
+    DWORD length = longPath(path, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String(path);
+    result.SetLength(length);
+    return result;
+}
 
 void CreateFolderPath(const char* path) {
     MARK_SOURCE();
@@ -197,6 +179,27 @@ void CreateFolderPath(const char* path) {
     for (size_t i = 1; i <= length; i++) {
         if (path[i - 1] == '\\') CreateOneFolder(path, i);
     }
+}
+
+void DeleteRegistryValue(const RegistryValueDetails& d) {
+    MARK_SOURCE();
+    if (d.KeyPath.IsEmpty()) return;
+    const char* key = d.KeyPath.c_str();
+    const char* value = d.ValueName.c_str();
+    const char* result = "not there";
+    const char* rootName = "HKCU";
+    if (d.BaseKey == 0) {
+        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
+            result =
+                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
+    } else if (d.BaseKey == 1) {
+        rootName = "HKLM";
+        if (ValueExists(RootLocalMachine, key, value))
+            result = ResultText(DeleteValue(RootLocalMachine, key, value));
+    } else {
+        return;
+    }
+    LogRegistryOperation("delete registry value", rootName, key, value, result);
 }
 
 int DeleteFolder(const char* path, bool recursive, bool force) {
@@ -230,7 +233,7 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
         if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
         break;
     case 2:
-        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteValueTask(*d);
+        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
         break;
     case 3:
         if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);

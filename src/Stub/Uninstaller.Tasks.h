@@ -11,6 +11,11 @@
 // is 0 (nothing done); otherwise 1, whatever the task's outcome.
 int RunUninstallerTask(const TaskItem& item, int pass);
 
+// The long form of a path (a short 8.3 spelling of a system folder is then
+// recognised); the path itself where the system cannot tell, as on Windows
+// 95 and NT 4.0, which lack GetLongPathNameA.
+String LongPathOf(const char* path);
+
 // Creates the folder and every missing folder above it; a drive root or an
 // existing folder fails harmlessly. Nothing is returned.
 void CreateFolderPath(const char* path);
@@ -21,3 +26,8 @@ void CreateFolderPath(const char* path);
 // root, a system folder or a folder above one is left alone (returns 0);
 // 1 when the folder is gone afterwards.
 int DeleteFolder(const char* path, bool recursive, bool force);
+
+// Deletes the value when it exists (BaseKey 0 under the user's hive, 1 under
+// HKEY_LOCAL_MACHINE, any other root nothing) and logs the outcome: the
+// same work whether the installer recorded the value or a task names it.
+void DeleteRegistryValue(const RegistryValueDetails& d);

@@ -14,19 +14,26 @@ bool NameIs(const String& name, const char* expected) {
     return i == name.Length();
 }
 
+// Each switch as it is passed on, after a blank; its name is read from the
+// same text, so that the name is stored once.
+const char SilentText[] = " /SILENT";
+const char VerySilentText[] = " /VERYSILENT";
+const char SuppressBoxesText[] = " /SUPPRESSMSGBOXES";
+const char NoRestartText[] = " /NORESTART";
+
 // Far more arguments than a distribution tool adds; an empty quoted argument
 // does not end the scan.
 const int MostArguments = 64;
 
 // Applies `argument` to `switches`; false when it is none of the switches.
 bool ReadSwitch(const String& argument, UnattendedSwitches* switches) {
-    if (NameIs(argument, "/SILENT")) {
+    if (NameIs(argument, SilentText + 1)) {
         switches->Silent = true;
-    } else if (NameIs(argument, "/VERYSILENT")) {
+    } else if (NameIs(argument, VerySilentText + 1)) {
         switches->Silent = switches->VerySilent = true;
-    } else if (NameIs(argument, "/SUPPRESSMSGBOXES")) {
+    } else if (NameIs(argument, SuppressBoxesText + 1)) {
         switches->SuppressBoxes = true;
-    } else if (NameIs(argument, "/NORESTART")) {
+    } else if (NameIs(argument, NoRestartText + 1)) {
         switches->NoRestart = true;
     } else if (NameIs(ArgumentNamePart(argument.c_str()), "/LOG")) {
         // A file name may hold "=": the value runs to the end.
@@ -80,11 +87,11 @@ DispatchChoice ChooseDispatch(const char* commandLine) {
 String UnattendedSwitchesText(const UnattendedSwitches& switches) {
     String text;
     if (switches.VerySilent)
-        text.Append(" /VERYSILENT");
+        text.Append(VerySilentText);
     else if (switches.Silent)
-        text.Append(" /SILENT");
-    if (switches.SuppressBoxes) text.Append(" /SUPPRESSMSGBOXES");
-    if (switches.NoRestart) text.Append(" /NORESTART");
+        text.Append(SilentText);
+    if (switches.SuppressBoxes) text.Append(SuppressBoxesText);
+    if (switches.NoRestart) text.Append(NoRestartText);
     if (!switches.LogPath.IsEmpty()) {
         text.Append(" /LOG=\"");
         text.Append(switches.LogPath);
@@ -143,27 +150,41 @@ const char* OutcomeText(UninstallOutcome outcome) {
 }
 
 String LogLineText(const LogStamp& stamp, const char* text) {
+    // The stamp's fields in their order, each with its digits and the
+    // character after it.
+    const unsigned fields[] = {stamp.Year,   stamp.Month,  stamp.Day,         stamp.Hour,
+                               stamp.Minute, stamp.Second, stamp.Milliseconds};
     String line;
-    AppendPadded(&line, stamp.Year, 4);
-    line.AppendChar('-');
-    AppendPadded(&line, stamp.Month, 2);
-    line.AppendChar('-');
-    AppendPadded(&line, stamp.Day, 2);
-    line.AppendChar(' ');
-    AppendPadded(&line, stamp.Hour, 2);
-    line.AppendChar(':');
-    AppendPadded(&line, stamp.Minute, 2);
-    line.AppendChar(':');
-    AppendPadded(&line, stamp.Second, 2);
-    line.AppendChar('.');
-    AppendPadded(&line, stamp.Milliseconds, 3);
-    line.Append(" [");
+    for (int i = 0; i < 7; i++) {
+        AppendPadded(&line, fields[i], i == 0 ? 4 : i == 6 ? 3 : 2);
+        line.AppendChar("-- ::. "[i]);
+    }
+    line.AppendChar('[');
     line.AppendDecimal(stamp.ProcessId);
     line.Append("] ");
     for (const char* p = text ? text : ""; *p; p++)
         line.AppendChar(*p == '\r' || *p == '\n' ? ' ' : *p);
     line.Append("\r\n");
     return line;
+}
+
+String FormatLogText(const char* format, va_list arguments) {
+    String text;
+    for (const char* p = format; *p; p++) {
+        char mark = *p == '%' ? p[1] : '\0';
+        if (mark == 's') {
+            text.Append(va_arg(arguments, const char*));
+        } else if (mark == 'u') {
+            text.AppendDecimal(va_arg(arguments, unsigned));
+        } else if (mark == 'd') {
+            text.AppendDecimal(va_arg(arguments, int));
+        } else {
+            text.AppendChar(*p);
+            continue;
+        }
+        p++;
+    }
+    return text;
 }
 
 bool PathIsInFolder(const char* path, const char* folder) {

@@ -3,6 +3,7 @@
 // tools read, and the text of a log line.
 #pragma once
 
+#include <stdarg.h>
 #include <stdint.h>
 
 #include "../Text.h"
@@ -51,6 +52,12 @@ struct LogStamp {
     unsigned Year, Month, Day, Hour, Minute, Second, Milliseconds;
     uint32_t ProcessId;
 };
+
+// `format` with each "%s" replaced by the next argument, a text (null reads
+// as empty), each "%u" by the next unsigned and each "%d" by the next int, in
+// decimal; every other byte as it is. Only the fixed format is read for
+// these marks, never an argument's text.
+String FormatLogText(const char* format, va_list arguments);
 
 // "2026-12-12 13:45:01.123 [1234] text" with CR LF: one line per entry,
 // line breaks inside `text` turned into blanks so that every line of the

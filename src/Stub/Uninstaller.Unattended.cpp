@@ -27,11 +27,7 @@ uint32_t ProcessExitCode() { return Unattended.Silent ? ExitCodeForOutcome(RunOu
 int UnattendedMessageBox(const char* text, const char* title, unsigned flags,
                          int suppressedAnswer) {
     if (BoxesSuppressed(Unattended)) {
-        String line("message box not shown (suppressed): ");
-        line.Append(title);
-        line.Append(": ");
-        line.Append(text);
-        LogText(line.c_str());
+        LogFormat("message box not shown (suppressed): %s: %s", title, text);
         return suppressedAnswer;
     }
     return MessageBoxA(nullptr, text, title, flags);
@@ -64,41 +60,32 @@ void LogText(const char* text) {
     WriteFile(file.Get(), line.c_str(), static_cast<DWORD>(line.Length()), &written, nullptr);
 }
 
-void LogOperation(const char* action, const char* subject, const char* detail, const char* result) {
+void LogFormat(const char* format, ...) {
     // The text is put together only for a log: the engine runs every item
     // through here.
     if (Unattended.LogPath.IsEmpty()) return;
-    String line(action);
-    line.AppendChar(' ');
-    line.Append(subject);
-    if (detail) {
-        line.Append(" (");
-        line.Append(detail);
-        line.AppendChar(')');
-    }
-    line.Append(": ");
-    line.Append(result);
-    LogText(line.c_str());
+    va_list arguments;
+    va_start(arguments, format);
+    String text = FormatLogText(format, arguments);
+    va_end(arguments);
+    LogText(text.c_str());
+}
+
+// The engine's items: the words of each action and result are stored once.
+void LogOperation(const char* action, const char* subject, const char* detail, const char* result) {
+    LogFormat(detail ? "%s %s (%s): %s" : "%s %s: %s", action, subject, detail ? detail : result,
+              result);
 }
 
 void LogRegistryOperation(const char* action, const char* rootName, const char* path,
                           const char* value, const char* result) {
-    if (Unattended.LogPath.IsEmpty()) return;
-    String key(rootName);
-    key.AppendChar('\\');
-    key.Append(path);
-    LogOperation(action, key.c_str(), value, result);
+    LogFormat(value ? "%s %s\\%s (%s): %s" : "%s %s\\%s: %s", action, rootName, path,
+              value ? value : result, result);
 }
 
 void LogOutcome(const char* prefix) {
-    if (Unattended.LogPath.IsEmpty()) return;
-    String line(prefix);
-    line.Append(OutcomeText(RunOutcome));
-    if (Unattended.Silent) {
-        line.Append(", exit code ");
-        line.AppendDecimal(ExitCodeForOutcome(RunOutcome));
-    }
-    LogText(line.c_str());
+    LogFormat(Unattended.Silent ? "%s%s, exit code %u" : "%s%s", prefix, OutcomeText(RunOutcome),
+              ExitCodeForOutcome(RunOutcome));
 }
 
 UninstallOutcome WaitForOutcome(void* process, uint32_t timeoutMs, const char* who) {
@@ -107,12 +94,7 @@ UninstallOutcome WaitForOutcome(void* process, uint32_t timeoutMs, const char* w
     if (!process || WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process, &code))
         code = ExitCodeForOutcome(OutcomeFailed);
-    if (!Unattended.LogPath.IsEmpty()) {
-        String line(who);
-        line.Append(" ended with exit code ");
-        line.AppendDecimal(code);
-        LogText(line.c_str());
-    }
+    LogFormat("%s ended with exit code %u", who, code);
     return OutcomeForExitCode(code);
 }
 

@@ -29,6 +29,10 @@ int UnattendedMessageBox(const char* text, const char* title, unsigned flags, in
 // written never stops the run.
 void LogText(const char* text);
 
+// Appends the line FormatLogText makes of `format` and the arguments; nothing
+// is built without /LOG.
+void LogFormat(const char* format, ...);
+
 // "action subject (detail): result"; `detail` may be null.
 void LogOperation(const char* action, const char* subject, const char* detail, const char* result);
 

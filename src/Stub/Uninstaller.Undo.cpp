@@ -5,41 +5,17 @@
 #include "RegistryUninstaller.h"
 #include "SharedTasks.h"
 #include "Uninstaller.ForUser.h"
+#include "Uninstaller.Tasks.h"
 #include "Uninstaller.Unattended.h"
 #include "UninstallerTasks.h"
 #include "UninstallerTasks.Protected.h"
-
-namespace {
-
-void UndoRegistryValue(const RegistryValueDetails& d) {
-    MARK_SOURCE();
-    if (d.KeyPath.IsEmpty()) return;
-    // The 64-bit value as read: only exactly 0 or 1 names a root.
-    const char* key = d.KeyPath.c_str();
-    const char* value = d.ValueName.c_str();
-    const char* result = "not there";
-    if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
-            result =
-                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
-    } else if (d.BaseKey == 1) {
-        if (ValueExists(RootLocalMachine, key, value))
-            result = ResultText(DeleteValue(RootLocalMachine, key, value));
-    } else {
-        return;
-    }
-    LogRegistryOperation("delete registry value", d.BaseKey == 0 ? "HKCU" : "HKLM", key, value,
-                         result);
-}
-
-}  // namespace
 
 int UndoDoneTask(const TaskItem& item) {
     MARK_SOURCE();
     if (!item.Details) return 1;
     switch (item.Type) {
     case 1:
-        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) UndoRegistryValue(*d);
+        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
         break;
     case 2:
         if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {

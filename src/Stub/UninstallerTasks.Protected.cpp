@@ -10,44 +10,44 @@ namespace {
 // Other programs and the system rely on them, so a data file that records
 // one as the product's own is wrong, and removing it would break the
 // machine (Path, ComSpec) or every other program (TEMP, ProgramFiles). A
-// name ending in "*" protects every name that begins with the rest.
-const char* const ProtectedVariables[] = {
-    "Path",
-    "PATHEXT",
-    "ComSpec",
-    "windir",
-    "winbootdir",
-    "SystemRoot",
-    "SystemDrive",
-    "TEMP",
-    "TMP",
-    "OS",
-    "PROCESSOR_*",
-    "NUMBER_OF_PROCESSORS",
-    "PSModulePath",
-    "DriverData",
-    "USERNAME",
-    "USERDOMAIN",
-    "USERPROFILE",
-    "COMPUTERNAME",
-    "LOGONSERVER",
-    "HOMEDRIVE",
-    "HOMEPATH",
-    "HOMESHARE",
-    "APPDATA",
-    "LOCALAPPDATA",
-    "ALLUSERSPROFILE",
-    "ProgramData",
-    "PUBLIC",
-    "ProgramFiles",
-    "ProgramFiles(x86)",
-    "ProgramW6432",
-    "CommonProgramFiles",
-    "CommonProgramFiles(x86)",
-    "CommonProgramW6432",
-    "PROMPT",
-    "FP_NO_HOST_CHECK",
-};
+// name ending in "*" protects every name that begins with the rest. Each
+// entry ends with a NUL, the list with an empty one.
+const char ProtectedVariables[] =
+    "Path\0"
+    "PATHEXT\0"
+    "ComSpec\0"
+    "windir\0"
+    "winbootdir\0"
+    "SystemRoot\0"
+    "SystemDrive\0"
+    "TEMP\0"
+    "TMP\0"
+    "OS\0"
+    "PROCESSOR_*\0"
+    "NUMBER_OF_PROCESSORS\0"
+    "PSModulePath\0"
+    "DriverData\0"
+    "USERNAME\0"
+    "USERDOMAIN\0"
+    "USERPROFILE\0"
+    "COMPUTERNAME\0"
+    "LOGONSERVER\0"
+    "HOMEDRIVE\0"
+    "HOMEPATH\0"
+    "HOMESHARE\0"
+    "APPDATA\0"
+    "LOCALAPPDATA\0"
+    "ALLUSERSPROFILE\0"
+    "ProgramData\0"
+    "PUBLIC\0"
+    "ProgramFiles\0"
+    "ProgramFiles(x86)\0"
+    "ProgramW6432\0"
+    "CommonProgramFiles\0"
+    "CommonProgramFiles(x86)\0"
+    "CommonProgramW6432\0"
+    "PROMPT\0"
+    "FP_NO_HOST_CHECK\0";
 
 // `lowered` equals `entry` folded to lower case; ASCII folding suffices,
 // since every entry is ASCII.
@@ -73,7 +73,7 @@ bool IsProtectedEnvironmentVariable(const char* name) {
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) end--;
     if (end == begin) return false;
     String lowered = LowerCased(begin, static_cast<size_t>(end - begin));
-    for (const char* entry : ProtectedVariables) {
+    for (const char* entry = ProtectedVariables; *entry; entry += strlen(entry) + 1) {
         if (MatchesEntry(lowered, entry)) return true;
     }
     return false;

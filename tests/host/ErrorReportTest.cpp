@@ -132,7 +132,8 @@ TEST(SourceMark, EveryListedModuleIsFoundFromItsFileNames) {
     }
     EXPECT_EQ(SourceModuleIndex("Elsewhere.cpp"), 0u);
     // A listed mark in the word: module and line come back.
-    CurrentSourceMark = SourceModuleIndex("Registry.Path.cpp") << 16 | 321;
+    CurrentSourceMark =
+        static_cast<uint16_t>(SourceModuleIndex("Registry.Path.cpp") << SourceMarkLineBits | 321);
     char module[64];
     EXPECT_EQ(CurrentSourceModule(module, sizeof(module)), 321);
     EXPECT_STREQ(module, "Registry");

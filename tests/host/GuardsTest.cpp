@@ -122,6 +122,23 @@ TEST(IsSharedRegistryKey, SharedKeysInEverySpelling) {
         {"System\\ControlSet001\\Services", true},
         {"Environment", true},
         {"Control Panel\\Desktop", true},
+        // Keys stored after a sibling with a deeper path: the shared parent
+        // is taken from the entry before.
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions", true},
+        {"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", true},
+        {"Software\\Microsoft\\Active Setup\\Installed Components", true},
+        {"Software\\Policies\\Microsoft\\Windows", true},
+        {"Software\\Clients", true},
+        {"Software\\Classes\\Directory\\Background\\shellex\\ContextMenuHandlers", true},
+        {"Software\\Classes\\Drive\\shell", true},
+        {"AppEvents\\Schemes", true},
+        {"System\\ControlSet002\\Services\\Tcpip\\Parameters", true},
+        {"System\\MountedDevices", true},
+        {"Software\\Microsoft\\Windows NT\\Fonts", false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run", false},
+        {"Software\\Microsoft\\Windows\\Explorer", false},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\NameSpace", false},
         // The product's own keys, deeper than every shared one.
         {"Software\\Vendor", false},
         {"Software\\Vendor\\Product", false},

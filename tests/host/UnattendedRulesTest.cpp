@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdarg.h>
+
 #include <string>
 
 #include "Uninstaller.Unattended.Rules.h"
@@ -106,6 +108,28 @@ TEST(ExitCodeForOutcome, TheCodesDistributionToolsReadAndBack) {
     // A process that faulted or was ended from outside did not succeed.
     for (uint32_t code : {1u, 259u, 999u, 0xC0000005u, 1641u})
         EXPECT_EQ(OutcomeFailed, OutcomeForExitCode(code)) << code;
+}
+
+namespace {
+String Formatted(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    String text = FormatLogText(format, arguments);
+    va_end(arguments);
+    return text;
+}
+}  // namespace
+
+TEST(FormatLogText, TextsAndNumbersInTheirPlaces) {
+    EXPECT_STREQ("delete file C:\\x.txt: done",
+                 Formatted("%s %s: %s", "delete file", "C:\\x.txt", "done").c_str());
+    EXPECT_STREQ("the copy ended with exit code 3010",
+                 Formatted("%s ended with exit code %u", "the copy", 3010u).c_str());
+    EXPECT_STREQ("trailer -1, 4294967295", Formatted("trailer %d, %u", -1, 0xFFFFFFFFu).c_str());
+    // A null text is empty; a mark inside an argument is not read.
+    EXPECT_STREQ("a () 100%s", Formatted("a (%s) %s", nullptr, "100%s").c_str());
+    // Any other use of % stays as it is, a final one included.
+    EXPECT_STREQ("50% %x %", Formatted("50% %x %").c_str());
 }
 
 TEST(LogLineText, OneStampedLinePerEntry) {
