@@ -15,7 +15,7 @@ namespace {
 // Texts 1 to 17 of the product, distinct so that every message shows which
 // text it used.
 std::string Localization() {
-    const char* texts[17] = {"Tool removed",  "Tool was removed.",
+    const char* const texts[17] = {"Tool removed",  "Tool was removed.",
                              "[mutex $P]",    "[window $P]",
                              "Tool is running", "Close these first: $P",
                              "Remove Tool",   "Remove Tool and all of its parts?",
@@ -24,9 +24,7 @@ std::string Localization() {
                              "Cancel",        "Restart",
                              "Restart now?",  "[process $P]",
                              "$P installed Tool; $Q may not remove it."};
-    std::string group = "[LocalizationUninstall]\r\n";
-    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
-    return group;
+    return LocalizationGroup(texts);
 }
 
 std::string DataFile(const std::string& config = "CanBeUninstalledByOthers=1\r\n",

@@ -637,4 +637,10 @@ WineVersionGuard::~WineVersionGuard() {
     RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
 }
 
+std::string LocalizationGroup(const char* const (&texts)[17]) {
+    std::string group = "[LocalizationUninstall]\r\n";
+    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
+    return group;
+}
+
 }  // namespace e2e

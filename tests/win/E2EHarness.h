@@ -167,4 +167,7 @@ private:
     std::string exeName_;
 };
 
+// Texts 1 to 17 of a product as the data file's localization group.
+std::string LocalizationGroup(const char* const (&texts)[17]);
+
 }  // namespace e2e

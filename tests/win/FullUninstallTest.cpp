@@ -43,7 +43,7 @@ const char* const HttpCommandKey = "Software\\Classes\\http\\shell\\open\\comman
 
 // Texts 1 to 17, distinct so that every message shows which text it used.
 std::string Localization() {
-    const char* texts[17] = {"Tool removed",
+    const char* const texts[17] = {"Tool removed",
                              "$APPNAME$ was removed.",
                              "[mutex $P]",
                              "[window $P]",
@@ -60,9 +60,7 @@ std::string Localization() {
                              "Restart now?",
                              "[process $P]",
                              "$P installed Tool; $Q may not remove it."};
-    std::string group = "[LocalizationUninstall]\r\n";
-    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
-    return group;
+    return LocalizationGroup(texts);
 }
 
 // Every system flag set: the tasks run whatever Windows Wine plays.

@@ -13,7 +13,7 @@ using namespace e2e;
 namespace {
 
 std::string Localization() {
-    const char* texts[17] = {"Tool removed",
+    const char* const texts[17] = {"Tool removed",
                              "Tool was removed.",
                              "[mutex $P]",
                              "[window $P]",
@@ -30,9 +30,7 @@ std::string Localization() {
                              "Restart now?",
                              "[process $P]",
                              "$P installed Tool; $Q may not remove it."};
-    std::string group = "[LocalizationUninstall]\r\n";
-    for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
-    return group;
+    return LocalizationGroup(texts);
 }
 
 std::string DataFile(const std::string& config, const std::string& groups = "") {
