@@ -8,115 +8,130 @@ namespace {
 // other products or the system keep their own keys below it, so deleting it
 // takes more than the product with it. The product's own keys are always
 // deeper (Software\Vendor, Software\Classes\Vendor.Document, an entry
-// below Uninstall), and those stay deletable. Keys are written as Windows spells
-// them and compared without regard to letter case.
+// below Uninstall), and those stay deletable. Keys are written out in full,
+// as Windows spells them, and compared without regard to letter case. Each
+// list is a run of texts (TextRun.h) with its count checked beside it.
 
-// Keys directly under a root, as HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE
-// have them.
-const char RootKeys[] =
+// Keys at the top of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, and the
+// few below System that hold no control set.
+constexpr char TopKeys[] =
     "Software\0"
     "System\0"
+    "System\\Select\0"
+    "System\\Setup\0"
+    "System\\MountedDevices\0"
     "Hardware\0"
     "SAM\0"
     "Security\0"
     "Environment\0"
     "Volatile Environment\0"
     "Control Panel\0"
-    "+Desktop\0"
-    "+International\0"
+    "Control Panel\\Desktop\0"
+    "Control Panel\\International\0"
     "AppEvents\0"
-    "+Schemes\0"
+    "AppEvents\\Schemes\0"
     "Console\0"
     "Keyboard Layout\0"
     "Network\0"
     "Printers\0"
     "Identities\0";
+static_assert(TextRunCount(TopKeys) == 20, "a \"\\0\" missing or doubled in TopKeys");
 
 // Below Software\ and below Software\Wow6432Node\ (the 32-bit view that a
 // 64-bit Windows keeps apart).
-const char SoftwareKeys[] =
+constexpr char SoftwareRoots[] =
+    "Software\0"
+    "Software\\Wow6432Node\0";
+static_assert(TextRunCount(SoftwareRoots) == 2, "a \"\\0\" missing or doubled in SoftwareRoots");
+constexpr char SoftwareKeys[] =
     "Classes\0"
-    "+Wow6432Node\0"
+    "Classes\\Wow6432Node\0"
     "Wow6432Node\0"
     "Microsoft\0"
-    "+Windows\0"
-    "++CurrentVersion\0"
-    "+++Uninstall\0"
-    "+++Run\0"
-    "+++RunOnce\0"
-    "+++RunOnceEx\0"
-    "+++RunServices\0"
-    "+++RunServicesOnce\0"
-    "+++App Paths\0"
-    "+++SharedDLLs\0"
-    "+++Setup\0"
-    "+++Policies\0"
-    "++++Explorer\0"
-    "++++System\0"
-    "+++Shell Extensions\0"
-    "++++Approved\0"
-    "+++Explorer\0"
-    "++++FileExts\0"
-    "++++Shell Folders\0"
-    "++++User Shell Folders\0"
-    "++++ShellIconOverlayIdentifiers\0"
-    "++++Browser Helper Objects\0"
-    "++++Desktop\\NameSpace\0"
-    "++++MyComputer\\NameSpace\0"
-    "+Windows NT\0"
-    "++CurrentVersion\0"
-    "+++Winlogon\0"
-    "+++Fonts\0"
-    "+Internet Explorer\0"
-    "+Active Setup\0"
-    "++Installed Components\0"
+    "Microsoft\\Windows\0"
+    "Microsoft\\Windows\\CurrentVersion\0"
+    "Microsoft\\Windows\\CurrentVersion\\Uninstall\0"
+    "Microsoft\\Windows\\CurrentVersion\\Run\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunOnce\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunOnceEx\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunServices\0"
+    "Microsoft\\Windows\\CurrentVersion\\RunServicesOnce\0"
+    "Microsoft\\Windows\\CurrentVersion\\App Paths\0"
+    "Microsoft\\Windows\\CurrentVersion\\SharedDLLs\0"
+    "Microsoft\\Windows\\CurrentVersion\\Setup\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\0"
+    "Microsoft\\Windows\\CurrentVersion\\Policies\\System\0"
+    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\0"
+    "Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\0"
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\0"
+    "Microsoft\\Windows NT\0"
+    "Microsoft\\Windows NT\\CurrentVersion\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\Winlogon\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\Fonts\0"
+    "Microsoft\\Internet Explorer\0"
+    "Microsoft\\Active Setup\0"
+    "Microsoft\\Active Setup\\Installed Components\0"
     "Policies\0"
-    "+Microsoft\0"
-    "++Windows\0"
+    "Policies\\Microsoft\0"
+    "Policies\\Microsoft\\Windows\0"
     "Clients\0"
     "RegisteredApplications\0";
+static_assert(TextRunCount(SoftwareKeys) == 40, "a \"\\0\" missing or doubled in SoftwareKeys");
 
 // The class keys, found under each of ClassRoots and, as HKEY_CLASSES_ROOT
 // shows them, at the top. Besides the registries of COM and the shell's
 // common types, the keys of the executable types: without them Windows can
 // start no program or shortcut, which no product may take away.
-const char ClassKeys[] =
+constexpr char ClassRoots[] =
+    "Software\\Classes\0"
+    "Software\\Classes\\Wow6432Node\0"
+    "Software\\Wow6432Node\\Classes\0";
+static_assert(TextRunCount(ClassRoots) == 3, "a \"\\0\" missing or doubled in ClassRoots");
+constexpr char ClassKeys[] =
     "CLSID\0"
     "Interface\0"
     "TypeLib\0"
     "AppID\0"
     "Component Categories\0"
     "*\0"
-    "+shellex\0"
-    "++ContextMenuHandlers\0"
-    "++PropertySheetHandlers\0"
+    "*\\shellex\0"
+    "*\\shellex\\ContextMenuHandlers\0"
+    "*\\shellex\\PropertySheetHandlers\0"
     "AllFilesystemObjects\0"
-    "+shellex\0"
-    "++ContextMenuHandlers\0"
+    "AllFilesystemObjects\\shellex\0"
+    "AllFilesystemObjects\\shellex\\ContextMenuHandlers\0"
     "Directory\0"
-    "+shell\0"
-    "+shellex\0"
-    "++ContextMenuHandlers\0"
-    "+Background\0"
-    "++shell\0"
-    "++shellex\0"
-    "+++ContextMenuHandlers\0"
+    "Directory\\shell\0"
+    "Directory\\shellex\0"
+    "Directory\\shellex\\ContextMenuHandlers\0"
+    "Directory\\Background\0"
+    "Directory\\Background\\shell\0"
+    "Directory\\Background\\shellex\0"
+    "Directory\\Background\\shellex\\ContextMenuHandlers\0"
     "Folder\0"
-    "+shell\0"
-    "+shellex\0"
-    "++ContextMenuHandlers\0"
+    "Folder\\shell\0"
+    "Folder\\shellex\0"
+    "Folder\\shellex\\ContextMenuHandlers\0"
     "Drive\0"
-    "+shell\0"
-    "+shellex\0"
-    "++ContextMenuHandlers\0"
+    "Drive\\shell\0"
+    "Drive\\shellex\0"
+    "Drive\\shellex\\ContextMenuHandlers\0"
     "Applications\0"
     "SystemFileAssociations\0"
     "MIME\0"
-    "+Database\0"
-    "++Content Type\0"
+    "MIME\\Database\0"
+    "MIME\\Database\\Content Type\0"
     "Protocols\0"
-    "+Handler\0"
-    "+Filter\0"
+    "Protocols\\Handler\0"
+    "Protocols\\Filter\0"
     "Unknown\0"
     ".exe\0"
     "exefile\0"
@@ -144,43 +159,40 @@ const char ClassKeys[] =
     "inffile\0"
     ".reg\0"
     "regfile\0";
+static_assert(TextRunCount(ClassKeys) == 63, "a \"\\0\" missing or doubled in ClassKeys");
 
-const char ClassRoots[] =
-    "Software\\Classes\0"
-    "Software\\Classes\\Wow6432Node\0"
-    "Software\\Wow6432Node\\Classes\0";
-
-const char SoftwareRoots[] =
-    "Software\0"
-    "Software\\Wow6432Node\0";
-
-// Below System\ + each control set.
-const char ControlSets[] =
+// Below each control set.
+constexpr char ControlSets[] =
     "System\\CurrentControlSet\0"
     "System\\ControlSet001\0"
     "System\\ControlSet002\0"
     "System\\ControlSet003\0";
-const char ControlSetKeys[] =
+static_assert(TextRunCount(ControlSets) == 4, "a \"\\0\" missing or doubled in ControlSets");
+constexpr char ControlSetKeys[] =
     "Control\0"
-    "+Session Manager\0"
-    "++Environment\0"
-    "+Class\0"
-    "+Network\0"
-    "+Nls\0"
-    "+Print\0"
-    "++Monitors\0"
-    "+Terminal Server\0"
+    "Control\\Session Manager\0"
+    "Control\\Session Manager\\Environment\0"
+    "Control\\Class\0"
+    "Control\\Network\0"
+    "Control\\Nls\0"
+    "Control\\Print\0"
+    "Control\\Print\\Monitors\0"
+    "Control\\Terminal Server\0"
     "Enum\0"
     "Hardware Profiles\0"
     "Services\0"
-    "+EventLog\0"
-    "++Application\0"
-    "+Tcpip\0"
-    "++Parameters\0";
-const char SystemKeys[] =
-    "System\\Select\0"
-    "+Setup\0"
-    "+MountedDevices\0";
+    "Services\\EventLog\0"
+    "Services\\EventLog\\Application\0"
+    "Services\\Tcpip\0"
+    "Services\\Tcpip\\Parameters\0";
+static_assert(TextRunCount(ControlSetKeys) == 16, "a \"\\0\" missing or doubled in ControlSetKeys");
+
+// In the order of SharedKeyTables' fields.
+constexpr SharedKeyTables Tables = {
+    TextRunOf(TopKeys),        TextRunOf(SoftwareRoots), TextRunOf(SoftwareKeys),
+    TextRunOf(ClassRoots),     TextRunOf(ClassKeys),     TextRunOf(ControlSets),
+    TextRunOf(ControlSetKeys),
+};
 
 // `length` lowered bytes equal `entry`; every entry is ASCII, so ASCII
 // folding of the entry matches the system's lower-casing of the path.
@@ -191,28 +203,8 @@ bool EqualsFolded(const char* lowered, size_t length, const char* entry) {
     return entry[length] == '\0';
 }
 
-// Each list is its entries one after the other, each ended by a NUL, and an
-// empty entry (the literal's own NUL) after the last: no table of pointers.
-// An entry starts with one '+' for each leading component it shares with the
-// entry before it ("Microsoft\Windows", then "++CurrentVersion"), so that a
-// parent path shared by many keys is stored once.
-bool InList(const char* lowered, size_t length, const char* list) {
-    char full[128];  // the longest entry written out is under 80 bytes
-    size_t fullLength = 0;
-    for (const char* entry = list; *entry; entry += strlen(entry) + 1) {
-        size_t keep = 0;  // bytes of the entry before, up to its kept components
-        for (; *entry == '+'; entry++) {
-            while (keep < fullLength && full[keep] != '\\') keep++;
-            keep++;
-        }
-        size_t restLength = strlen(entry);
-        if (keep > fullLength + 1 || keep + restLength >= sizeof(full)) return false;
-        if (keep) full[keep - 1] = '\\';
-        memcpy(full + keep, entry, restLength + 1);
-        fullLength = keep + restLength;
-        if (EqualsFolded(lowered, length, full)) return true;
-    }
-    return false;
+bool InList(const char* lowered, size_t length, TextRun list) {
+    return AnyText(list, [=](const char* entry) { return EqualsFolded(lowered, length, entry); });
 }
 
 // The part of `path` below `root`: the empty text for the root itself, null
@@ -225,12 +217,11 @@ const char* Below(const String& path, const char* root) {
 }
 
 // The path is one of `roots` or one of `keys` below one of them.
-bool SharedBelow(const String& path, const char* roots, const char* keys) {
-    for (const char* root = roots; *root; root += strlen(root) + 1) {
+bool SharedBelow(const String& path, TextRun roots, TextRun keys) {
+    return AnyText(roots, [&](const char* root) {
         const char* rest = Below(path, root);
-        if (rest && (!*rest || InList(rest, strlen(rest), keys))) return true;
-    }
-    return false;
+        return rest && (!*rest || InList(rest, strlen(rest), keys));
+    });
 }
 
 }  // namespace
@@ -256,15 +247,18 @@ String NormalisedRegistryKeyPath(const char* keyPath) {
     return path;
 }
 
-bool IsSharedRegistryKey(const char* keyPath) {
+const SharedKeyTables& SharedRegistryKeyTables() { return Tables; }
+
+bool IsSharedRegistryKeyIn(const SharedKeyTables& tables, const char* keyPath) {
     MARK_SOURCE();
     String path = NormalisedRegistryKeyPath(keyPath);
     const char* p = path.c_str();
     size_t length = path.Length();
     if (length == 0) return true;
-    if (InList(p, length, RootKeys) || InList(p, length, ClassKeys)) return true;
-    if (InList(p, length, SystemKeys)) return true;
-    return SharedBelow(path, SoftwareRoots, SoftwareKeys) ||
-           SharedBelow(path, ClassRoots, ClassKeys) ||
-           SharedBelow(path, ControlSets, ControlSetKeys);
+    return InList(p, length, tables.TopKeys) || InList(p, length, tables.ClassKeys) ||
+           SharedBelow(path, tables.SoftwareRoots, tables.SoftwareKeys) ||
+           SharedBelow(path, tables.ClassRoots, tables.ClassKeys) ||
+           SharedBelow(path, tables.ControlSets, tables.ControlSetKeys);
 }
+
+bool IsSharedRegistryKey(const char* keyPath) { return IsSharedRegistryKeyIn(Tables, keyPath); }

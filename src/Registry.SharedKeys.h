@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Text.h"
+#include "TextRun.h"
 
 // A key path as the guard compares it: blanks at both ends removed, every
 // run of backslashes taken as one separator, no backslash at either end, and
@@ -17,3 +18,26 @@ String NormalisedRegistryKeyPath(const char* keyPath);
 // empty path (the root itself) and null are shared. Compared after
 // NormalisedRegistryKeyPath; the same keys count under Software\Wow6432Node.
 bool IsSharedRegistryKey(const char* keyPath);
+
+// The lists the guard reads, each a run of key paths written out in full.
+// A path is shared when it is one of TopKeys or ClassKeys (HKEY_CLASSES_ROOT
+// shows the class keys at the top), one of the roots of a pair, or one of
+// the pair's keys below one of its roots.
+struct SharedKeyTables {
+    TextRun TopKeys;
+    TextRun SoftwareRoots;  // Software and its 32-bit view
+    TextRun SoftwareKeys;   // below each of SoftwareRoots
+    TextRun ClassRoots;     // where the class keys sit below Software
+    TextRun ClassKeys;      // below each of ClassRoots, and at the top
+    TextRun ControlSets;
+    TextRun ControlSetKeys;  // below each of ControlSets
+};
+
+// The tables that IsSharedRegistryKey reads.
+const SharedKeyTables& SharedRegistryKeyTables();
+
+// IsSharedRegistryKey over other tables, which a test uses to show that a
+// malformed entry hides none of the others. An empty entry is skipped, and
+// an entry that names no key simply matches nothing: no entry ends a scan
+// before the end of its list.
+bool IsSharedRegistryKeyIn(const SharedKeyTables& tables, const char* keyPath);

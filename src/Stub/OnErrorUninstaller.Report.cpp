@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "../TextRun.h"
+
 namespace {
 
 // The codes that the report describes, and below their texts in the same
@@ -30,8 +32,9 @@ const uint32_t DescribedCodes[] = {
     0xC00000FDu,  // Stack overflow
 };
 
-// The text of each of DescribedCodes, each ended by a NUL.
-const char Descriptions[] =
+// The text of each of DescribedCodes, in the same order: one text fewer
+// would shift every later code onto its neighbour's text.
+constexpr char Descriptions[] =
     "Invalid memory access\0"
     "Array bounds exceeded\0"
     "Debugger breakpoint reached\0"
@@ -52,6 +55,8 @@ const char Descriptions[] =
     "Privileged instruction\0"
     "Single step trap\0"
     "Stack overflow\0";
+static_assert(TextRunCount(Descriptions) == sizeof(DescribedCodes) / sizeof(DescribedCodes[0]),
+              "one text per code: a \"\\0\" missing or doubled in Descriptions");
 
 // A bounded writer: appends while room is left, always terminated.
 struct Writer {

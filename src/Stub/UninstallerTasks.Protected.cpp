@@ -10,9 +10,8 @@ namespace {
 // Other programs and the system rely on them, so a data file that records
 // one as the product's own is wrong, and removing it would break the
 // machine (Path, ComSpec) or every other program (TEMP, ProgramFiles). A
-// name ending in "*" protects every name that begins with the rest. Each
-// entry ends with a NUL, the list with an empty one.
-const char ProtectedVariables[] =
+// name ending in "*" protects every name that begins with the rest.
+constexpr char ProtectedVariables[] =
     "Path\0"
     "PATHEXT\0"
     "ComSpec\0"
@@ -48,6 +47,8 @@ const char ProtectedVariables[] =
     "CommonProgramW6432\0"
     "PROMPT\0"
     "FP_NO_HOST_CHECK\0";
+static_assert(TextRunCount(ProtectedVariables) == 35,
+              "a \"\\0\" missing or doubled in ProtectedVariables");
 
 // `lowered` equals `entry` folded to lower case; ASCII folding suffices,
 // since every entry is ASCII.
@@ -64,7 +65,9 @@ bool MatchesEntry(const String& lowered, const char* entry) {
 
 }  // namespace
 
-bool IsProtectedEnvironmentVariable(const char* name) {
+TextRun ProtectedEnvironmentVariables() { return TextRunOf(ProtectedVariables); }
+
+bool IsProtectedEnvironmentVariableIn(TextRun list, const char* name) {
     MARK_SOURCE();
     if (!name) return false;
     const char* begin = name;
@@ -73,8 +76,9 @@ bool IsProtectedEnvironmentVariable(const char* name) {
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) end--;
     if (end == begin) return false;
     String lowered = LowerCased(begin, static_cast<size_t>(end - begin));
-    for (const char* entry = ProtectedVariables; *entry; entry += strlen(entry) + 1) {
-        if (MatchesEntry(lowered, entry)) return true;
-    }
-    return false;
+    return AnyText(list, [&](const char* entry) { return MatchesEntry(lowered, entry); });
+}
+
+bool IsProtectedEnvironmentVariable(const char* name) {
+    return IsProtectedEnvironmentVariableIn(TextRunOf(ProtectedVariables), name);
 }
