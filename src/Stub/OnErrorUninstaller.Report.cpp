@@ -5,29 +5,31 @@
 
 namespace {
 
-// The codes that the report describes, and below their texts in the same
-// order.
-const uint32_t DescribedCodes[] = {
-    0xC0000005u,  // Invalid memory access
-    0xC000008Cu,  // Array bounds exceeded
-    0x80000003u,  // Debugger breakpoint reached
-    0x80000002u,  // Misaligned data access
-    0xC000008Du,  // Denormal floating-point operand
-    0xC000008Eu,  // Division by zero (floating-point)
-    0xC000008Fu,  // Inexact floating-point result
-    0xC0000090u,  // Invalid floating-point operation
-    0xC0000091u,  // Floating-point overflow (exponent to great)
-    0xC0000092u,  // Floating-point stack overflow or underflow
-    0xC0000093u,  // Floating-point underflow (exponent too small)
-    0xC000001Du,  // Illegal instruction
-    0xC0000006u,  // Memory page error
-    0xC0000094u,  // Division by zero
-    0xC0000095u,  // Integer overflow
-    0xC0000026u,  // Exception handler returned unknown value
-    0xC0000025u,  // Exception handler tried to continue after non-continuable exception
-    0xC0000096u,  // Privileged instruction
-    0x80000004u,  // Single step trap
-    0xC00000FDu,  // Stack overflow
+// The codes that the report describes, by their low byte, and below their
+// texts in the same order. The low bytes differ, and the full code follows
+// from each: the three warnings (0x80000002 to 0x80000004) are the bytes
+// below 0x05, every other code is an error, 0xC00000xx.
+const unsigned char DescribedCodes[] = {
+    0x05,  // 0xC0000005: Invalid memory access
+    0x8C,  // 0xC000008C: Array bounds exceeded
+    0x03,  // 0x80000003: Debugger breakpoint reached
+    0x02,  // 0x80000002: Misaligned data access
+    0x8D,  // 0xC000008D: Denormal floating-point operand
+    0x8E,  // 0xC000008E: Division by zero (floating-point)
+    0x8F,  // 0xC000008F: Inexact floating-point result
+    0x90,  // 0xC0000090: Invalid floating-point operation
+    0x91,  // 0xC0000091: Floating-point overflow (exponent to great)
+    0x92,  // 0xC0000092: Floating-point stack overflow or underflow
+    0x93,  // 0xC0000093: Floating-point underflow (exponent too small)
+    0x1D,  // 0xC000001D: Illegal instruction
+    0x06,  // 0xC0000006: Memory page error
+    0x94,  // 0xC0000094: Division by zero
+    0x95,  // 0xC0000095: Integer overflow
+    0x26,  // 0xC0000026: Exception handler returned unknown value
+    0x25,  // 0xC0000025: Exception handler tried to continue after non-continuable exception
+    0x96,  // 0xC0000096: Privileged instruction
+    0x04,  // 0x80000004: Single step trap
+    0xFD,  // 0xC00000FD: Stack overflow
 };
 
 // The text of each of DescribedCodes, each ended by a NUL.
@@ -65,20 +67,18 @@ struct Writer {
     // Every number of the reports is an int: 32-bit arithmetic, so that the
     // 32-bit exe needs no 64-bit division routine.
     void PutNumber(int value, int minDigits) {
-        char digits[24];
-        int n = 0;
+        // Written from the last digit backwards: no second pass to reverse.
+        char text[16];
+        char* p = text + sizeof(text) - 1;
+        *p = '\0';
         unsigned magnitude =
             value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         do {
-            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            *--p = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
-        } while (magnitude || n < minDigits);
-        char text[26];
-        int k = 0;
-        if (value < 0) text[k++] = '-';
-        while (n) text[k++] = digits[--n];
-        text[k] = '\0';
-        Put(text);
+        } while (--minDigits > 0 || magnitude);
+        if (value < 0) *--p = '-';
+        Put(p);
     }
     // Three numbers joined by `separator`, the first with `firstDigits`
     // digits at least, the others with two.
@@ -93,32 +93,38 @@ struct Writer {
 
 }  // namespace
 
-void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
+void SourceNameFromFile(const char* file, char* out, size_t capacity) {
     if (capacity == 0) return;
     const char* base = file ? file : "";
+    const char* end = nullptr;
     for (const char* p = base; *p; p++) {
-        if (*p == '/' || *p == '\\') base = p + 1;
+        if (*p == '/' || *p == '\\') {
+            base = p + 1;
+            end = nullptr;
+        }
+        if (*p == '.') end = p;
     }
     size_t n = 0;
-    while (base[n] && base[n] != '.' && n + 1 < capacity) {
+    while (base + n != end && base[n] && n + 1 < capacity) {
         out[n] = base[n];
         n++;
     }
     out[n] = '\0';
 }
 
-int CurrentSourceModule(char* out, size_t capacity) {
-    unsigned module = CurrentSourceMark >> SourceMarkLineBits;
-    const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
-    ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
-                       out, capacity);
+int CurrentSourceName(char* out, size_t capacity) {
+    unsigned file = CurrentSourceMark >> SourceMarkLineBits;
+    if (file)
+        SourceFileName(file, out, capacity);
+    else
+        SourceNameFromFile(CurrentSourceFile, out, capacity);
     return static_cast<int>(CurrentSourceMark & ((1u << SourceMarkLineBits) - 1));
 }
 
 const char* DescribeExceptionCode(uint32_t code) {
     const char* text = Descriptions;
-    for (uint32_t described : DescribedCodes) {
-        if (described == code) return text;
+    for (unsigned char low : DescribedCodes) {
+        if (code == ((low < 0x05 ? 0x80000000u : 0xC0000000u) | low)) return text;
         text += strlen(text) + 1;
     }
     return "Unknown error code";
@@ -147,12 +153,17 @@ void FormatErrorReport(char* out, size_t capacity, const ReportTime& time, uint3
 }
 
 void FormatHeapReport(char* out, size_t capacity, int heap, const char* module, int line) {
-    static const char* const Labels[3] = {
-        "StringHeap corrupted: ", "MemoryBase heap corrupted: ", "AllocateMemory heap corrupted: "};
+    // The heaps' names in the order of HeapKind, each ended by a NUL, and
+    // where each begins: three bytes instead of three pointers.
+    static const char Heaps[] = "StringHeap\0MemoryBase heap\0AllocateMemory heap";
+    static const unsigned char At[3] = {0, 11, 27};
     if (capacity == 0) return;
     Writer w = {out, capacity, 0};
     out[0] = '\0';
-    w.Put(heap >= 0 && heap < 3 ? Labels[heap] : "");
+    if (heap >= 0 && heap < 3) {
+        w.Put(Heaps + At[heap]);
+        w.Put(" corrupted: ");
+    }
     w.Put(module ? module : "");
     w.Put(" : ");
     w.PutNumber(line, 1);
