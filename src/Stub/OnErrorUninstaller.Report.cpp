@@ -68,6 +68,7 @@ struct Writer {
     // 32-bit exe needs no 64-bit division routine.
     void PutNumber(int value, int minDigits) {
         // Written from the last digit backwards: no second pass to reverse.
+        // Room for a sign and ten digits; the reports ask for four at most.
         char text[16];
         char* p = text + sizeof(text) - 1;
         *p = '\0';
