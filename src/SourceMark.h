@@ -18,8 +18,7 @@
 // extension, which is what the report shows: "Uninstaller.Run" leads to
 // src/Stub/Uninstaller.Run.cpp, where "Uninstaller" alone would stand for two
 // dozen files. A mark holds the file's index here. A file that marks and is
-// not listed fails to build; add it in name order (the exe stores each name
-// as what it adds to the one before, see SourceMark.cpp).
+// not listed fails to build; add it in name order.
 inline constexpr const char* SourceFiles[] = {
     "",  // a test program's own file, which CurrentSourceFile names
     "Browser",
@@ -74,12 +73,11 @@ inline constexpr const char* SourceFiles[] = {
 };
 inline constexpr unsigned SourceFileCount = sizeof(SourceFiles) / sizeof(SourceFiles[0]);
 
-// A mark is one 16-bit word, so that marking is one store of a constant, a
-// byte shorter than a 32-bit one (the marks are a tenth of the exe's code):
-// the file's index in SourceFiles in the high 6 bits, the line in the low 10.
-const unsigned SourceMarkLineBits = 10;
-static_assert(SourceFileCount <= 1u << (16 - SourceMarkLineBits),
-              "a source mark holds 6 bits of file index");
+// A mark is one 32-bit word, so that marking is one store of a constant:
+// the file's index in SourceFiles in the high 16 bits, the line in the low 16.
+const unsigned SourceMarkLineBits = 16;
+static_assert(SourceFileCount <= 1u << (32 - SourceMarkLineBits),
+              "a source mark holds 16 bits of file index");
 
 // The index in SourceFiles of `file` (a path or a base name, with its
 // extension); 0 when it is not listed.
@@ -108,7 +106,7 @@ constexpr unsigned SourceFileIndex(const char* file) {
 #endif
 
 // The last mark.
-extern uint16_t CurrentSourceMark;
+extern uint32_t CurrentSourceMark;
 // The file of the last mark whose index is 0 (a test program's own).
 extern const char* CurrentSourceFile;
 
@@ -125,7 +123,7 @@ void SourceFileName(unsigned index, char* out, size_t capacity);
         constexpr unsigned kwSourceFile = SourceFileIndex(KW_SOURCE_FILE);                   \
         static_assert(kwSourceFile != 0 || KW_UNLISTED_SOURCE_MARKS,                         \
                       "a file that marks is listed in SourceFiles");                         \
-        static_assert(__LINE__ < 1u << SourceMarkLineBits, "a mark holds lines below 1024"); \
+        static_assert(__LINE__ < 1u << SourceMarkLineBits, "a mark holds lines below 65536"); \
         if (kwSourceFile == 0) CurrentSourceFile = KW_SOURCE_FILE;                           \
         CurrentSourceMark = kwSourceFile << SourceMarkLineBits | __LINE__;                   \
     } while (0)

@@ -5,31 +5,29 @@
 
 namespace {
 
-// The codes that the report describes, by their low byte, and below their
-// texts in the same order. The low bytes differ, and the full code follows
-// from each: the three warnings (0x80000002 to 0x80000004) are the bytes
-// below 0x05, every other code is an error, 0xC00000xx.
-const unsigned char DescribedCodes[] = {
-    0x05,  // 0xC0000005: Invalid memory access
-    0x8C,  // 0xC000008C: Array bounds exceeded
-    0x03,  // 0x80000003: Debugger breakpoint reached
-    0x02,  // 0x80000002: Misaligned data access
-    0x8D,  // 0xC000008D: Denormal floating-point operand
-    0x8E,  // 0xC000008E: Division by zero (floating-point)
-    0x8F,  // 0xC000008F: Inexact floating-point result
-    0x90,  // 0xC0000090: Invalid floating-point operation
-    0x91,  // 0xC0000091: Floating-point overflow (exponent to great)
-    0x92,  // 0xC0000092: Floating-point stack overflow or underflow
-    0x93,  // 0xC0000093: Floating-point underflow (exponent too small)
-    0x1D,  // 0xC000001D: Illegal instruction
-    0x06,  // 0xC0000006: Memory page error
-    0x94,  // 0xC0000094: Division by zero
-    0x95,  // 0xC0000095: Integer overflow
-    0x26,  // 0xC0000026: Exception handler returned unknown value
-    0x25,  // 0xC0000025: Exception handler tried to continue after non-continuable exception
-    0x96,  // 0xC0000096: Privileged instruction
-    0x04,  // 0x80000004: Single step trap
-    0xFD,  // 0xC00000FD: Stack overflow
+// The codes that the report describes, and below their texts in the same
+// order.
+const uint32_t DescribedCodes[] = {
+    0xC0000005u,  // Invalid memory access
+    0xC000008Cu,  // Array bounds exceeded
+    0x80000003u,  // Debugger breakpoint reached
+    0x80000002u,  // Misaligned data access
+    0xC000008Du,  // Denormal floating-point operand
+    0xC000008Eu,  // Division by zero (floating-point)
+    0xC000008Fu,  // Inexact floating-point result
+    0xC0000090u,  // Invalid floating-point operation
+    0xC0000091u,  // Floating-point overflow (exponent to great)
+    0xC0000092u,  // Floating-point stack overflow or underflow
+    0xC0000093u,  // Floating-point underflow (exponent too small)
+    0xC000001Du,  // Illegal instruction
+    0xC0000006u,  // Memory page error
+    0xC0000094u,  // Division by zero
+    0xC0000095u,  // Integer overflow
+    0xC0000026u,  // Exception handler returned unknown value
+    0xC0000025u,  // Exception handler tried to continue after non-continuable exception
+    0xC0000096u,  // Privileged instruction
+    0x80000004u,  // Single step trap
+    0xC00000FDu,  // Stack overflow
 };
 
 // The text of each of DescribedCodes, each ended by a NUL.
@@ -124,8 +122,8 @@ int CurrentSourceName(char* out, size_t capacity) {
 
 const char* DescribeExceptionCode(uint32_t code) {
     const char* text = Descriptions;
-    for (unsigned char low : DescribedCodes) {
-        if (code == ((low < 0x05 ? 0x80000000u : 0xC0000000u) | low)) return text;
+    for (uint32_t described : DescribedCodes) {
+        if (described == code) return text;
         text += strlen(text) + 1;
     }
     return "Unknown error code";
@@ -154,17 +152,13 @@ void FormatErrorReport(char* out, size_t capacity, const ReportTime& time, uint3
 }
 
 void FormatHeapReport(char* out, size_t capacity, int heap, const char* module, int line) {
-    // The heaps' names in the order of HeapKind, each ended by a NUL, and
-    // where each begins: three bytes instead of three pointers.
-    static const char Heaps[] = "StringHeap\0MemoryBase heap\0AllocateMemory heap";
-    static const unsigned char At[3] = {0, 11, 27};
+    // In the order of HeapKind.
+    static const char* const Labels[3] = {
+        "StringHeap corrupted: ", "MemoryBase heap corrupted: ", "AllocateMemory heap corrupted: "};
     if (capacity == 0) return;
     Writer w = {out, capacity, 0};
     out[0] = '\0';
-    if (heap >= 0 && heap < 3) {
-        w.Put(Heaps + At[heap]);
-        w.Put(" corrupted: ");
-    }
+    w.Put(heap >= 0 && heap < 3 ? Labels[heap] : "");
     w.Put(module ? module : "");
     w.Put(" : ");
     w.PutNumber(line, 1);

@@ -83,7 +83,7 @@ TEST(ErrorReport, DescribesEveryCodeOfTheTable) {
         {0xE06D7363u, "Unknown error code"},
         {0u, "Unknown error code"},
         {0xC0000017u, "Unknown error code"},  // out of memory is not in the table
-        // The table holds low bytes: a described low byte under the other
+        // A code is matched whole: a described code's low bits under another
         // class, or with more bits set, is another code.
         {0xC0000003u, "Unknown error code"},
         {0x80000005u, "Unknown error code"},
@@ -274,11 +274,11 @@ TEST(SourceMark, TheStoredNamesComeBackWhole) {
 }
 
 TEST(SourceMark, TheWordHoldsEveryIndexWithTheHighestLine) {
-    const uint16_t saved = CurrentSourceMark;
+    const uint32_t saved = CurrentSourceMark;
     char name[64];
     for (unsigned f = 1; f < SourceFileCount; f++) {
         for (unsigned line : {1u, 321u, (1u << SourceMarkLineBits) - 1}) {
-            CurrentSourceMark = static_cast<uint16_t>(f << SourceMarkLineBits | line);
+            CurrentSourceMark = f << SourceMarkLineBits | line;
             EXPECT_EQ(CurrentSourceName(name, sizeof(name)), static_cast<int>(line));
             EXPECT_STREQ(name, SourceFiles[f]) << line;
         }
