@@ -70,20 +70,19 @@ struct Writer {
     // Every number of the reports is an int: 32-bit arithmetic, so that the
     // 32-bit exe needs no 64-bit division routine.
     void PutNumber(int value, int minDigits) {
-        char digits[24];
-        int n = 0;
+        // Written from the last digit backwards: no second pass to reverse.
+        // Room for a sign and ten digits; the reports ask for four at most.
+        char text[16];
+        char* p = text + sizeof(text) - 1;
+        *p = '\0';
         unsigned magnitude =
             value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         do {
-            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            *--p = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
-        } while (magnitude || n < minDigits);
-        char text[26];
-        int k = 0;
-        if (value < 0) text[k++] = '-';
-        while (n) text[k++] = digits[--n];
-        text[k] = '\0';
-        Put(text);
+        } while (--minDigits > 0 || magnitude);
+        if (value < 0) *--p = '-';
+        Put(p);
     }
     // Three numbers joined by `separator`, the first with `firstDigits`
     // digits at least, the others with two.
@@ -98,25 +97,31 @@ struct Writer {
 
 }  // namespace
 
-void ModuleNameFromFile(const char* file, char* out, size_t capacity) {
+void SourceNameFromFile(const char* file, char* out, size_t capacity) {
     if (capacity == 0) return;
     const char* base = file ? file : "";
+    const char* end = nullptr;
     for (const char* p = base; *p; p++) {
-        if (*p == '/' || *p == '\\') base = p + 1;
+        if (*p == '/' || *p == '\\') {
+            base = p + 1;
+            end = nullptr;
+        }
+        if (*p == '.') end = p;
     }
     size_t n = 0;
-    while (base[n] && base[n] != '.' && n + 1 < capacity) {
+    while (base + n != end && base[n] && n + 1 < capacity) {
         out[n] = base[n];
         n++;
     }
     out[n] = '\0';
 }
 
-int CurrentSourceModule(char* out, size_t capacity) {
-    unsigned module = CurrentSourceMark >> SourceMarkLineBits;
-    const size_t Count = sizeof(SourceModules) / sizeof(SourceModules[0]);
-    ModuleNameFromFile(module ? (module < Count ? SourceModules[module] : "") : CurrentSourceFile,
-                       out, capacity);
+int CurrentSourceName(char* out, size_t capacity) {
+    unsigned file = CurrentSourceMark >> SourceMarkLineBits;
+    if (file)
+        SourceFileName(file, out, capacity);
+    else
+        SourceNameFromFile(CurrentSourceFile, out, capacity);
     return static_cast<int>(CurrentSourceMark & ((1u << SourceMarkLineBits) - 1));
 }
 
@@ -152,6 +157,7 @@ void FormatErrorReport(char* out, size_t capacity, const ReportTime& time, uint3
 }
 
 void FormatHeapReport(char* out, size_t capacity, int heap, const char* module, int line) {
+    // In the order of HeapKind.
     static const char* const Labels[3] = {
         "StringHeap corrupted: ", "MemoryBase heap corrupted: ", "AllocateMemory heap corrupted: "};
     if (capacity == 0) return;

@@ -34,7 +34,7 @@ LONG WINAPI ReportUnexpectedError(EXCEPTION_POINTERS* fault) {
     GetLocalTime(&now);
     ReportTime time = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
     char module[64];
-    int line = CurrentSourceModule(module, sizeof(module));
+    int line = CurrentSourceName(module, sizeof(module));
     uint32_t code = fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 0;
     FormatErrorReport(report, sizeof(report), time, code, module, line);
     // Only flags are read here, no log is written: the heap may be what failed.

@@ -7,13 +7,15 @@
 
 #include "../SourceMark.h"
 
-// Copies the module name of `file` (base name up to the first dot) into
+// Copies the name that the reports give for `file`, its base name without
+// the extension ("Uninstaller.Run" for "src/Stub/Uninstaller.Run.cpp"), into
 // `out`, truncated to `capacity` - 1 bytes; `out` is always terminated.
-void ModuleNameFromFile(const char* file, char* out, size_t capacity);
+void SourceNameFromFile(const char* file, char* out, size_t capacity);
 
-// Copies the module name of the last source mark into `out`, like
-// ModuleNameFromFile, and returns the mark's line.
-int CurrentSourceModule(char* out, size_t capacity);
+// Copies the name of the last source mark's file into `out`, like
+// SourceNameFromFile, and returns the mark's line. The name begins with the
+// file's module.
+int CurrentSourceName(char* out, size_t capacity);
 
 // Local time of a fault, as the report shows it.
 struct ReportTime {

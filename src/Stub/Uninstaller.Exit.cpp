@@ -150,8 +150,8 @@ void EndUninstaller() {
     }
     NotifyAssociationsChanged();
     MARK_SOURCE();
-    char module[64];
-    ModuleNameFromFile(KW_SOURCE_FILE, module, sizeof(module));
-    CheckHeaps(module, __LINE__);
+    char file[64];
+    int line = CurrentSourceName(file, sizeof(file));
+    CheckHeaps(file, line);
     ShutDownProcess();
 }

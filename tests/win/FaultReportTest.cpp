@@ -15,13 +15,18 @@ std::string FaultingProgram() { return HarnessFolder() + "faulting_program.exe";
 struct FaultCase {
     const char* Kind;
     const char* Description;
+    const char* File;  // the module name that the report gives
+    const char* Line;  // a pattern of the line
 };
 
-TEST(FaultReport, NamesTimeDescriptionModuleAndLineThenExitsWithZero) {
+TEST(FaultReport, NamesTimeDescriptionFileAndLineThenExitsWithZero) {
     const FaultCase cases[] = {
-        {"access", "Invalid memory access"},
-        {"divide", "Division by zero "},
-        {"unknown", "Unknown error code"},
+        {"access", "Invalid memory access", "FaultingProgram", "500"},
+        {"divide", "Division by zero ", "FaultingProgram", "500"},
+        {"unknown", "Unknown error code", "FaultingProgram", "500"},
+        // In the program's own code: the file of a module of several, at a
+        // line of its own.
+        {"listed", "Invalid memory access", "Registry\\.Path", "[1-9]\\d*"},
     };
     for (const FaultCase& c : cases) {
         SYSTEMTIME before;
@@ -33,11 +38,14 @@ TEST(FaultReport, NamesTimeDescriptionModuleAndLineThenExitsWithZero) {
         EXPECT_EQ(box.Flags, MB_OK | MB_ICONERROR) << run.Describe();
         std::smatch when;
         std::regex pattern(
-            "We are sorry, but the uninstaller has stopped working due to an error:\r\n\r\n"
-            "Error detected on: (\\d{4})/(\\d{2})/(\\d{2}) at (\\d{2}):(\\d{2}):(\\d{2})\r\n"
-            "Error description: ([^\r]*)\r\n"
-            "Module name: FaultingProgram\r\n"
-            "Error line: 500\r\n\r\n"
+            std::string("We are sorry, but the uninstaller has stopped working due to an error:"
+                        "\r\n\r\n"
+                        "Error detected on: (\\d{4})/(\\d{2})/(\\d{2}) at "
+                        "(\\d{2}):(\\d{2}):(\\d{2})\r\n"
+                        "Error description: ([^\r]*)\r\n"
+                        "Module name: ") +
+            c.File + "\r\nError line: " + c.Line +
+            "\r\n\r\n"
             "Please report the circumstances of this error to the vendor of the program you are "
             "trying to uninstall\\.");
         ASSERT_TRUE(std::regex_match(box.Text, when, pattern)) << c.Kind << "\n" << box.Text;
@@ -59,9 +67,9 @@ TEST(CheckHeaps, SilentWhenIntactNamesTheHeapWhenCorrupt) {
         const char* Kind;
         const char* Text;
     } heaps[] = {
-        {"heap-corrupt-string", "StringHeap corrupted: Uninstaller : 42"},
-        {"heap-corrupt-base", "MemoryBase heap corrupted: Uninstaller : 42"},
-        {"heap-corrupt-block", "AllocateMemory heap corrupted: Uninstaller : 42"},
+        {"heap-corrupt-string", "StringHeap corrupted: FaultingProgram : 600"},
+        {"heap-corrupt-base", "MemoryBase heap corrupted: FaultingProgram : 600"},
+        {"heap-corrupt-block", "AllocateMemory heap corrupted: FaultingProgram : 600"},
     };
     for (const auto& h : heaps) {
         RunOutcome corrupt = RunAndWatch("\"" + FaultingProgram() + "\" " + h.Kind);
