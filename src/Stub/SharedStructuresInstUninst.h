@@ -153,6 +153,19 @@ struct CloseItemProcessDetails {
     String ProcessName;
 };
 
+// The Types of the list elements by name. An element keeps its Type as read,
+// an unknown one included, and is compared with these names; the file's
+// numbers are the values.
+
+// The Types of the close items: the sign that betrays a running instance.
+namespace CloseItemType {
+enum Value : int32_t {
+    Mutex = 0,    // CloseItemMutexDetails
+    Window = 1,   // CloseItemWindowDetails
+    Process = 2,  // CloseItemProcessDetails
+};
+}  // namespace CloseItemType
+
 struct CloseItem {
     int32_t ID = 0;
     int32_t Type = 0;
@@ -164,6 +177,35 @@ struct CloseItem {
 // The per-task OS flags, in the order of their keys in the data file.
 enum { TaskOSFlagCount = 12 };
 extern const char* const TaskOSFlagNames[TaskOSFlagCount];
+
+// The Types of the DoneTasks items: the change the installer recorded.
+namespace DoneTaskType {
+enum Value : int32_t {
+    RegistryKeyCreated = 0,      // a RegistryKeyEntry; the item has no details
+    RegistryValueWritten = 1,    // RegistryValueDetails
+    FileAssociationMade = 2,     // FileAssociationDetails
+    DllRegistered = 3,           // DllRegistrationDetails
+    EnvironmentVariableSet = 4,  // EnvironmentVariableDetails
+    IniGroupWritten = 5,         // IniGroupDetails
+    IniValueWritten = 6,         // IniValueDetails
+};
+}  // namespace DoneTaskType
+
+// The Types of the UninstallerTasks items: the work the product asks for.
+// The file tasks are not CopyFile and DeleteFile: <windows.h> makes those
+// names macros.
+namespace TaskType {
+enum Value : int32_t {
+    RunProgram = 0,           // RunProgramDetails
+    DeleteRegistryKey = 1,    // a RegistryKeyEntry; the item has no details
+    DeleteRegistryValue = 2,  // RegistryValueDetails
+    CopyOneFile = 3,          // FileCopyDetails
+    DeleteOneFile = 4,        // FilePathDetails
+    CreateFolder = 5,         // FolderCreateDetails
+    DeleteFolder = 6,         // FolderRemoveDetails
+    OpenInBrowser = 7,        // BrowserDetails
+};
+}  // namespace TaskType
 
 struct TaskItem {
     int32_t Type = 0;

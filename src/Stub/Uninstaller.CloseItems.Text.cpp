@@ -1,13 +1,14 @@
 #include "Uninstaller.CloseItems.Text.h"
 
 #include "../Localization.h"
+#include "SharedStructuresInstUninst.h"
 
 void AppendCloseItemLine(String& lines, int32_t type, const char* lineText, const char* name) {
     // The mutex and window lines take only the upper-case "$P", so a "$p" in
     // their wording stays; the process line takes it in any case, as the body.
-    if (type == 0 || type == 1) {
+    if (type == CloseItemType::Mutex || type == CloseItemType::Window) {
         lines.Append(ReplaceExact(lineText, "$P", name));
-    } else if (type == 2) {
+    } else if (type == CloseItemType::Process) {
         lines.Append(ReplaceIgnoringCase(lineText, "$P", name));
     }
 }

@@ -7,20 +7,11 @@
 
 #include "../Text.h"
 
-// The localized texts of the warning.
-enum CloseItemsText {
-    MutexLineText = 3,
-    WindowLineText = 4,
-    WarningTitleText = 5,
-    WarningBodyText = 6,
-    ProcessLineText = 16,
-};
-
-// Appends the warning's line for a present item of `type` (0 mutex, 1 window,
-// 2 process) to `lines`: `lineText` with every "$P" replaced by `name`, the
-// exact "$P" for mutexes and windows, "$P" in any letter case for processes.
-// Lines are joined without a separator of their own; another type appends
-// nothing.
+// Appends the warning's line for a present item of `type` (a CloseItemType:
+// mutex, window or process) to `lines`: `lineText` with every "$P" replaced
+// by `name`, the exact "$P" for mutexes and windows, "$P" in any letter case
+// for processes. Lines are joined without a separator of their own; another
+// type appends nothing.
 void AppendCloseItemLine(String& lines, int32_t type, const char* lineText, const char* name);
 
 // The warning's text: `bodyText` with every "$P" in any letter case replaced

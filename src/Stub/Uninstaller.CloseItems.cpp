@@ -10,6 +10,7 @@
 #include "Process.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.CloseItems.Text.h"
+#include "Uninstaller.Texts.h"
 #include "Uninstaller.Unattended.h"
 #include "Window.h"
 
@@ -20,18 +21,18 @@ namespace {
 // details record are never present.
 int CloseItemPresent(const CloseItem& item, int& windowMode) {
     MARK_SOURCE();
-    if (item.Type == 0) {
+    if (item.Type == CloseItemType::Mutex) {
         const CloseItemMutexDetails* mutex = DetailsOf<CloseItemMutexDetails>(item);
         return mutex && MutexExists(mutex->MutexName.c_str());
     }
-    if (item.Type == 1) {
+    if (item.Type == CloseItemType::Window) {
         const CloseItemWindowDetails* window = DetailsOf<CloseItemWindowDetails>(item);
         if (!window) return 0;
         windowMode = NextWindowMatchMode(windowMode, window->MatchExactly);
         return FindMatchingWindow(window->WindowName.c_str(), window->WindowClass.c_str(),
                                   windowMode) != nullptr;
     }
-    if (item.Type == 2) {
+    if (item.Type == CloseItemType::Process) {
         const CloseItemProcessDetails* process = DetailsOf<CloseItemProcessDetails>(item);
         return process && IsProcessRunning(process->ProcessName.c_str());
     }
@@ -48,10 +49,10 @@ const char* CloseItemName(const CloseItem& item) {
     return "";
 }
 
-int LineTextOf(int32_t type) {
-    if (type == 0) return MutexLineText;
-    if (type == 1) return WindowLineText;
-    return ProcessLineText;
+Text::Number LineTextOf(int32_t type) {
+    if (type == CloseItemType::Mutex) return Text::CloseMutexLine;
+    if (type == CloseItemType::Window) return Text::CloseWindowLine;
+    return Text::CloseProcessLine;
 }
 
 }  // namespace
@@ -74,9 +75,9 @@ int CheckCloseItems() {
     CloseItemsList.Clear();
     if (!found) return 0;
     MARK_SOURCE();
-    String body = CloseItemsWarningBody(LocalizedText(WarningBodyText), lines.c_str());
+    String body = CloseItemsWarningBody(LocalizedText(Text::CloseProgramsMessage), lines.c_str());
     // A plain box: the close-programs warning never gets right-to-left flags.
-    UnattendedMessageBox(body.c_str(), LocalizedText(WarningTitleText), MB_ICONWARNING | MB_OK,
-                         IDOK);
+    UnattendedMessageBox(body.c_str(), LocalizedText(Text::CloseProgramsTitle),
+                         MB_ICONWARNING | MB_OK, IDOK);
     return 1;
 }

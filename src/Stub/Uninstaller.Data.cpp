@@ -473,15 +473,15 @@ void ReadCloseItems(const IniDocument& doc) {
         CloseItem& item = CloseItemsList.AddNew();
         item.ID = Low32(doc.ReadInteger(g, "ID"));
         item.Type = Low32(doc.ReadInteger(g, "Type"));
-        if (item.Type == 0) {
+        if (item.Type == CloseItemType::Mutex) {
             doc.ReadTextInto(g, "MutexName",
                              &Attach<CloseItemMutexDetails>(item, MutexDetailsKind)->MutexName);
-        } else if (item.Type == 1) {
+        } else if (item.Type == CloseItemType::Window) {
             auto* d = Attach<CloseItemWindowDetails>(item, WindowDetailsKind);
             doc.ReadTextInto(g, "WindowName", &d->WindowName);
             doc.ReadTextInto(g, "WindowClass", &d->WindowClass);
             d->MatchExactly = Low32(doc.ReadInteger(g, "MatchExactly"));
-        } else if (item.Type == 2) {
+        } else if (item.Type == CloseItemType::Process) {
             doc.ReadTextInto(
                 g, "ProcessName",
                 &Attach<CloseItemProcessDetails>(item, ProcessDetailsKind)->ProcessName);
@@ -494,37 +494,37 @@ void ReadDoneTasks(const IniDocument& doc) {
         TaskItem& item = DoneTasksList.AddNew();
         item.Type = Low32(doc.ReadInteger(g, "Type"));
         switch (item.Type) {
-            case 0:
+            case DoneTaskType::RegistryKeyCreated:
                 AddRegistryKey(doc.ReadInteger(g, "BaseKey"), doc.ReadText(g, "KeyPath"), 0);
                 break;
-            case 1:
+            case DoneTaskType::RegistryValueWritten:
                 ReadRegistryValue(doc, g, item, "KeyPath");
                 break;
-            case 2: {
+            case DoneTaskType::FileAssociationMade: {
                 auto* d = Attach<FileAssociationDetails>(item, FileAssociationDetailsKind);
                 doc.ReadTextInto(g, "ProgramKey", &d->ProgramKey);
                 doc.ReadTextInto(g, "Extension", &d->Extension);
                 d->ForAll = Low32(doc.ReadInteger(g, "ForAll"));
                 break;
             }
-            case 3:
+            case DoneTaskType::DllRegistered:
                 doc.ReadTextInto(
                     g, "DLLPath",
                     &Attach<DllRegistrationDetails>(item, DllRegistrationDetailsKind)->DLLPath);
                 break;
-            case 4:
+            case DoneTaskType::EnvironmentVariableSet:
                 doc.ReadTextInto(
                     g, "VariableName",
                     &Attach<EnvironmentVariableDetails>(item, EnvironmentVariableDetailsKind)
                          ->VariableName);
                 break;
-            case 5: {
+            case DoneTaskType::IniGroupWritten: {
                 auto* d = Attach<IniGroupDetails>(item, IniGroupDetailsKind);
                 doc.ReadTextInto(g, "GroupName", &d->GroupName);
                 doc.ReadTextInto(g, "IniPath", &d->IniPath);
                 break;
             }
-            case 6: {
+            case DoneTaskType::IniValueWritten: {
                 auto* d = Attach<IniValueDetails>(item, IniValueDetailsKind);
                 doc.ReadTextInto(g, "IniPath", &d->IniPath);
                 doc.ReadTextInto(g, "Group", &d->Group);
@@ -544,7 +544,7 @@ void ReadUninstallerTasks(const IniDocument& doc) {
         for (int f = 0; f < TaskOSFlagCount; f++)
             item.OSFlags[f] = Low32(doc.ReadInteger(g, TaskOSFlagNames[f]));
         switch (item.Type) {
-            case 0: {
+            case TaskType::RunProgram: {
                 auto* d = Attach<RunProgramDetails>(item, RunProgramDetailsKind);
                 doc.ReadTextInto(g, "ProgramPath", &d->ProgramPath);
                 doc.ReadTextInto(g, "CommandLine", &d->CommandLine);
@@ -555,36 +555,36 @@ void ReadUninstallerTasks(const IniDocument& doc) {
                 d->RunForUser = Low32(doc.ReadInteger(g, "RunForUser"));
                 break;
             }
-            case 1:
+            case TaskType::DeleteRegistryKey:
                 AddRegistryKey(doc.ReadInteger(g, "BaseKey"), doc.ReadText(g, "Key"),
                                Low32(doc.ReadInteger(g, "ForceRemove")));
                 break;
-            case 2:
+            case TaskType::DeleteRegistryValue:
                 ReadRegistryValue(doc, g, item, "Key");
                 break;
-            case 3: {
+            case TaskType::CopyOneFile: {
                 auto* d = Attach<FileCopyDetails>(item, FileCopyDetailsKind);
                 doc.ReadTextInto(g, "SourceFile", &d->SourceFile);
                 doc.ReadTextInto(g, "DestinationFile", &d->DestinationFile);
                 break;
             }
-            case 4:
+            case TaskType::DeleteOneFile:
                 doc.ReadTextInto(g, "FilePath",
                                  &Attach<FilePathDetails>(item, FilePathDetailsKind)->FilePath);
                 break;
-            case 5:
+            case TaskType::CreateFolder:
                 doc.ReadTextInto(
                     g, "Address",
                     &Attach<FolderCreateDetails>(item, FolderCreateDetailsKind)->Address);
                 break;
-            case 6: {
+            case TaskType::DeleteFolder: {
                 auto* d = Attach<FolderRemoveDetails>(item, FolderRemoveDetailsKind);
                 doc.ReadTextInto(g, "Address", &d->Address);
                 d->Recursive = Low32(doc.ReadInteger(g, "Recursive"));
                 d->Force = Low32(doc.ReadInteger(g, "Force"));
                 break;
             }
-            case 7: {
+            case TaskType::OpenInBrowser: {
                 auto* d = Attach<BrowserDetails>(item, BrowserDetailsKind);
                 doc.ReadTextInto(g, "Address", &d->Address);
                 d->RunForUser = Low32(doc.ReadInteger(g, "RunForUser"));

@@ -37,6 +37,10 @@ const DriverMessage Messages[] = {
      IconInformation},
     {"Error", "The uninstaller could not read the uninstall .dat file.", IconError},
 };
+// The table is read by DriverMessageId: a message added to one and not the
+// other would show another refusal's words.
+static_assert(sizeof(Messages) / sizeof(Messages[0]) == MessageCount,
+              "one message for each DriverMessageId, in its order");
 
 }  // namespace
 

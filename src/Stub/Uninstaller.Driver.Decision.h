@@ -51,6 +51,7 @@ enum DriverMessageId {
     MessageRefusedFromAccount,
     MessageAnotherInstance,
     MessageNoDataFile,
+    MessageCount,  // not a message: the number of those above
 };
 
 const DriverMessage& GetDriverMessage(DriverMessageId id);

@@ -20,6 +20,7 @@
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Texts.h"
 #include "Uninstaller.Unattended.h"
 #include "Uninstaller.h"
 
@@ -213,12 +214,13 @@ void RunUninstallDriver() {
     String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
     if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
         !user.Equals(UninstallConfig.UserThatInstalled)) {
-        String text = OwnerRefusalText(LocalizedText(17), UninstallConfig.UserThatInstalled.c_str(),
-                                       user.c_str());
+        String text = OwnerRefusalText(LocalizedText(Text::OtherUserRefusal),
+                                       UninstallConfig.UserThatInstalled.c_str(), user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
                      user.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
-            LocalizedMessageBox(LocalizedText(1), text.c_str(), MB_OK | MB_ICONINFORMATION);
+            LocalizedMessageBox(LocalizedText(Text::FinalTitle), text.c_str(),
+                                MB_OK | MB_ICONINFORMATION);
         End();
     }
     LogOperation("owner check for", user.c_str(), nullptr, "passed");
@@ -234,7 +236,8 @@ void RunUninstallDriver() {
     // A silent run was asked for by whoever started it: no question.
     int answer = IDYES;
     if (!Unattended.Silent) {
-        answer = LocalizedTextsBox(7, 8, MB_YESNO | MB_ICONQUESTION);
+        answer = LocalizedTextsBox(Text::ConfirmTitle, Text::ConfirmQuestion,
+                                   MB_YESNO | MB_ICONQUESTION);
         LogText(answer == IDYES ? "confirmation: Yes" : "confirmation: No");
     }
     if (answer == IDYES) {

@@ -87,8 +87,10 @@ void BuildUninstallPlan(int osCode, UninstallPlan* plan) {
     for (size_t i = 0; i < UninstallerTasksList.Count(); i++) {
         const TaskItem& task = UninstallerTasksList[i];
         const RunProgramDetails* program = DetailsOf<RunProgramDetails>(task);
-        if (task.Type != 0 || !program || ApplicableOSFlag(task.OSFlags, osCode) == 0) continue;
-        if (TaskRunsInPass(0, program->ExecutionTime, PassAfterRemoval))
+        if (task.Type != TaskType::RunProgram || !program ||
+            ApplicableOSFlag(task.OSFlags, osCode) == 0)
+            continue;
+        if (TaskRunsInPass(TaskType::RunProgram, program->ExecutionTime, PassAfterRemoval))
             b.Add(PlanProgramAfter, PlanRuns, i, false);
     }
 }

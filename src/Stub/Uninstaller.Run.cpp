@@ -24,6 +24,7 @@
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.Select.h"
 #include "Uninstaller.Tasks.h"
+#include "Uninstaller.Texts.h"
 #include "Uninstaller.Unattended.h"
 #include "Uninstaller.Undo.h"
 
@@ -162,7 +163,7 @@ HWND CreateProgressWindow(HWND* bar) {
     LayoutRect place = CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MARK_SOURCE();
-    const char* title = LocalizedText(9);
+    const char* title = LocalizedText(Text::ProgressTitle);
     HWND window = CreateWindowExA(0, ProgressClassName, title, WS_CAPTION, place.X, place.Y,
                                   place.Width, place.Height, nullptr, nullptr, instance, nullptr);
     if (!window) return nullptr;
@@ -170,7 +171,8 @@ HWND CreateProgressWindow(HWND* bar) {
     ApplyRtlToWindow(window, LangIsRTL);
 
     MARK_SOURCE();
-    HWND label = CreateChild(window, "STATIC", LocalizedText(12), WS_GROUP | SS_LEFT, layout.Label);
+    HWND label = CreateChild(window, "STATIC", LocalizedText(Text::ProgressLabel),
+                             WS_GROUP | SS_LEFT, layout.Label);
     // SS_ICON as well: a plain static control cannot show the icon it is given.
     HWND icon = CreateChild(window, "STATIC", "", SS_NOTIFY | SS_ICON, layout.Icon);
     if (icon) {
@@ -184,7 +186,7 @@ HWND CreateProgressWindow(HWND* bar) {
         SendMessageA(*bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         SendMessageA(*bar, PBM_SETPOS, 0, 0);
     }
-    HWND button = CreateChild(window, "BUTTON", LocalizedText(13),
+    HWND button = CreateChild(window, "BUTTON", LocalizedText(Text::ProgressButton),
                               WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, layout.Button);
     if (label) ApplyRtlToControl(label, LangIsRTL);
     if (button) {
@@ -249,7 +251,8 @@ int RunUninstall(const char* dataFilePath) {
         if (!window) {
             MARK_SOURCE();
             LogText("the progress window could not be created");
-            if (!BoxesSuppressed(Unattended)) LocalizedTextsBox(10, 11, MB_ICONERROR);
+            if (!BoxesSuppressed(Unattended))
+                LocalizedTextsBox(Text::WindowErrorTitle, Text::WindowErrorMessage, MB_ICONERROR);
             if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
             EndUninstaller();
         }
@@ -267,16 +270,18 @@ int RunUninstall(const char* dataFilePath) {
         if (Unattended.NoRestart) {
             LogText("the product asks for a restart; none is made (/NORESTART)");
             // Without a silent switch the user is still told that it is done.
-            if (!Unattended.Silent) LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
+            if (!Unattended.Silent)
+                LocalizedTextsBox(Text::FinalTitle, Text::FinalMessage, MB_ICONINFORMATION);
         } else if (BoxesSuppressed(Unattended)) {
             LogText("the product asks for a restart; the question is answered No");
         } else {
-            answer = LocalizedTextsBox(14, 15, MB_ICONQUESTION | MB_YESNO);
+            answer = LocalizedTextsBox(Text::RestartTitle, Text::RestartQuestion,
+                                       MB_ICONQUESTION | MB_YESNO);
             LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
         }
         if (answer == IDYES) RestartComputer(0);
     } else if (!Unattended.Silent) {
-        LocalizedTextsBox(1, 2, MB_ICONINFORMATION);
+        LocalizedTextsBox(Text::FinalTitle, Text::FinalMessage, MB_ICONINFORMATION);
     }
     return 1;
 }

@@ -45,6 +45,6 @@ int32_t ApplicableOSFlag(const int32_t (&flags)[TaskOSFlagCount], int osCode) {
 }
 
 bool TaskRunsInPass(int32_t type, int32_t executionTime, int pass) {
-    if (type == 0) return executionTime == pass;
+    if (type == TaskType::RunProgram) return executionTime == pass;
     return pass == PassBeforeRemoval;
 }

@@ -19,7 +19,7 @@ int32_t ApplicableOSFlag(const int32_t (&flags)[TaskOSFlagCount], int osCode);
 // after them.
 enum { PassBeforeRemoval = 0, PassAfterRemoval = 1 };
 
-// True when a task of `type` runs in `pass`: a program task (Type 0) in the
-// pass equal to its `executionTime`, every other type in the first pass only
-// (`executionTime` is then not read).
+// True when a task of `type` runs in `pass`: a program task (RunProgram) in
+// the pass equal to its `executionTime`, every other type in the first pass
+// only (`executionTime` is then not read).
 bool TaskRunsInPass(int32_t type, int32_t executionTime, int pass);

@@ -227,21 +227,21 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
     MARK_SOURCE();
     if (ApplicableOSFlag(item.OSFlags, OSCode) == 0) return 0;
     if (!item.Details) return 1;
-    if (item.Type != 0 && pass != PassBeforeRemoval) return 1;
+    if (item.Type != TaskType::RunProgram && pass != PassBeforeRemoval) return 1;
     switch (item.Type) {
-    case 0:
+    case TaskType::RunProgram:
         if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
         break;
-    case 2:
+    case TaskType::DeleteRegistryValue:
         if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
         break;
-    case 3:
+    case TaskType::CopyOneFile:
         if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);
         break;
-    case 4:
+    case TaskType::DeleteOneFile:
         if (const auto* d = DetailsOf<FilePathDetails>(item)) DeleteFileTask(*d);
         break;
-    case 5:
+    case TaskType::CreateFolder:
         if (const auto* d = DetailsOf<FolderCreateDetails>(item)) {
             if (!d->Address.IsEmpty()) {
                 CreateFolderPath(d->Address.c_str());
@@ -252,7 +252,7 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
             }
         }
         break;
-    case 6:
+    case TaskType::DeleteFolder:
         if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
             if (d->Address.IsEmpty()) break;
             if (QueryFileSize(d->Address.c_str()) == FileSizeFolder)
@@ -261,7 +261,7 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
                 LogOperation("delete folder", d->Address.c_str(), nullptr, "not there");
         }
         break;
-    case 7:
+    case TaskType::OpenInBrowser:
         if (const auto* d = DetailsOf<BrowserDetails>(item)) {
             if (d->Address.IsEmpty()) break;
             int opened = d->RunForUser == 1

@@ -14,10 +14,10 @@ int UndoDoneTask(const TaskItem& item) {
     MARK_SOURCE();
     if (!item.Details) return 1;
     switch (item.Type) {
-    case 1:
+    case DoneTaskType::RegistryValueWritten:
         if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
         break;
-    case 2:
+    case DoneTaskType::FileAssociationMade:
         if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {
             if (d->ProgramKey.IsEmpty() || d->Extension.IsEmpty()) break;
             int removed =
@@ -29,14 +29,14 @@ int UndoDoneTask(const TaskItem& item) {
                          ResultText(removed));
         }
         break;
-    case 3:
+    case DoneTaskType::DllRegistered:
         if (const auto* d = DetailsOf<DllRegistrationDetails>(item)) {
             if (!d->DLLPath.IsEmpty())
                 LogOperation("unregister DLL", d->DLLPath.c_str(), nullptr,
                              ResultText(RegisterDll(d->DLLPath.c_str(), 0, WaitIdlePumpingEvents)));
         }
         break;
-    case 4:
+    case DoneTaskType::EnvironmentVariableSet:
         if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
             if (d->VariableName.IsEmpty()) break;
             const char* name = d->VariableName.c_str();
@@ -48,7 +48,7 @@ int UndoDoneTask(const TaskItem& item) {
                              : "failed or not there");
         }
         break;
-    case 5:
+    case DoneTaskType::IniGroupWritten:
         if (const auto* d = DetailsOf<IniGroupDetails>(item)) {
             if (!d->IniPath.IsEmpty() && !d->GroupName.IsEmpty()) {
                 RemoveIniGroup(d->GroupName.c_str(), d->IniPath.c_str());
@@ -56,7 +56,7 @@ int UndoDoneTask(const TaskItem& item) {
             }
         }
         break;
-    case 6:
+    case DoneTaskType::IniValueWritten:
         if (const auto* d = DetailsOf<IniValueDetails>(item)) {
             if (!d->IniPath.IsEmpty() && !d->Group.IsEmpty() && !d->ValueName.IsEmpty()) {
                 RemoveIniValue(d->Group.c_str(), d->ValueName.c_str(), d->IniPath.c_str());

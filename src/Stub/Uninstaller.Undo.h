@@ -6,6 +6,6 @@
 #include "SharedStructuresInstUninst.h"
 
 // Undoes one recorded action (an element of DoneTasksList). Always 1: every
-// failure is silent, and created keys (Type 0) are removed with the other
-// registry keys instead.
+// failure is silent, and created keys (RegistryKeyCreated) are removed with
+// the other registry keys instead.
 int UndoDoneTask(const TaskItem& item);

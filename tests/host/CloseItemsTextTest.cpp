@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SharedStructuresInstUninst.h"
 #include "Uninstaller.CloseItems.Text.h"
 
 namespace {
@@ -13,16 +14,17 @@ struct LineCase {
 
 TEST(AppendCloseItemLine, MutexAndWindowTakeOnlyTheExactPlaceholder) {
     const LineCase cases[] = {
-        {0, "Mutex $P\r\n", "ToolMutex", "Mutex ToolMutex\r\n"},
-        {0, "$P and $P, not $p", "M", "M and M, not $p"},
-        {1, "Window $P, not $p\r\n", "Tool", "Window Tool, not $p\r\n"},
-        {1, "$P$P", "W", "WW"},
+        {CloseItemType::Mutex, "Mutex $P\r\n", "ToolMutex", "Mutex ToolMutex\r\n"},
+        {CloseItemType::Mutex, "$P and $P, not $p", "M", "M and M, not $p"},
+        {CloseItemType::Window, "Window $P, not $p\r\n", "Tool", "Window Tool, not $p\r\n"},
+        {CloseItemType::Window, "$P$P", "W", "WW"},
         // A name holding the placeholder is not replaced again.
-        {1, "[$P]", "$P", "[$P]"},
-        {2, "Process $P, $p\r\n", "tool.exe", "Process tool.exe, tool.exe\r\n"},
-        {2, "no placeholder", "tool.exe", "no placeholder"},
-        {0, "", "M", ""},
-        {1, "Window $P", "", "Window "},
+        {CloseItemType::Window, "[$P]", "$P", "[$P]"},
+        {CloseItemType::Process, "Process $P, $p\r\n", "tool.exe",
+         "Process tool.exe, tool.exe\r\n"},
+        {CloseItemType::Process, "no placeholder", "tool.exe", "no placeholder"},
+        {CloseItemType::Mutex, "", "M", ""},
+        {CloseItemType::Window, "Window $P", "", "Window "},
         // Only the three item types have a line.
         {3, "Other $P", "x", ""},
         {-1, "Other $P", "x", ""},
@@ -36,9 +38,9 @@ TEST(AppendCloseItemLine, MutexAndWindowTakeOnlyTheExactPlaceholder) {
 
 TEST(CloseItemsWarningBody, JoinsLinesInListOrderIntoEveryPlaceholder) {
     String lines;
-    AppendCloseItemLine(lines, 1, "Window $P;", "Tool");
-    AppendCloseItemLine(lines, 2, "Process $p;", "tool.exe");
-    AppendCloseItemLine(lines, 0, "Mutex $P;", "ToolMutex");
+    AppendCloseItemLine(lines, CloseItemType::Window, "Window $P;", "Tool");
+    AppendCloseItemLine(lines, CloseItemType::Process, "Process $p;", "tool.exe");
+    AppendCloseItemLine(lines, CloseItemType::Mutex, "Mutex $P;", "ToolMutex");
     // Joined directly, with no separator of their own.
     EXPECT_STREQ(lines.c_str(), "Window Tool;Process tool.exe;Mutex ToolMutex;");
     EXPECT_STREQ(CloseItemsWarningBody("Close:\r\n$p\r\nAgain: $P", lines.c_str()).c_str(),

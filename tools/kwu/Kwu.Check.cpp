@@ -9,6 +9,7 @@
 #include "SharedStructuresInstUninst.h"
 #include "SpecialFolders.Protected.h"
 #include "Uninstaller.Data.h"
+#include "Uninstaller.Texts.h"
 #include "UninstallerTasks.Protected.h"
 
 namespace {
@@ -38,7 +39,9 @@ const char* const TextUses[] = {
     "close-programs line for a process",
     "message refusing another user",
 };
-const int ShownTexts = 17;
+const int ShownTexts = Text::LastShown;
+static_assert(sizeof(TextUses) / sizeof(TextUses[0]) == ShownTexts + 1,
+              "one use for each text shown, after the empty slot 0");
 
 struct Checker {
     const IniDocument& Doc;
@@ -151,7 +154,8 @@ struct Checker {
                UninstallConfig.UninstCheckForInstances);
         Items("CloseItemsUninstaller", [&](const std::string& group, long, size_t i) {
             const CloseItem& item = CloseItemsList[i];
-            if (item.Type < 0 || item.Type > 2) UnknownType(group, item.Type, 2);
+            if (item.Type < 0 || item.Type > CloseItemType::Process)
+                UnknownType(group, item.Type, CloseItemType::Process);
             if (const auto* d = DetailsOf<CloseItemWindowDetails>(item))
                 Switch(group, "MatchExactly", d->MatchExactly);
         });
@@ -161,18 +165,18 @@ struct Checker {
         Items("DoneTasks", [&](const std::string& group, long g, size_t i) {
             const TaskItem& item = DoneTasksList[i];
             switch (item.Type) {
-                case 0:
+                case DoneTaskType::RegistryKeyCreated:
                     BaseKey(group, g);
                     SharedKey(group, "KeyPath", Doc.ReadText(g, "KeyPath"));
                     break;
-                case 1:
+                case DoneTaskType::RegistryValueWritten:
                     BaseKey(group, g);
                     break;
-                case 3:
+                case DoneTaskType::DllRegistered:
                     if (const auto* d = DetailsOf<DllRegistrationDetails>(item))
                         PathLength(group, "DLLPath", d->DLLPath);
                     break;
-                case 4:
+                case DoneTaskType::EnvironmentVariableSet:
                     if (const auto* d = DetailsOf<EnvironmentVariableDetails>(item)) {
                         if (IsProtectedEnvironmentVariable(d->VariableName.c_str()))
                             Add(group, "VariableName",
@@ -180,15 +184,15 @@ struct Checker {
                                     " is Windows's own variable: it is never removed");
                     }
                     break;
-                case 5:
+                case DoneTaskType::IniGroupWritten:
                     if (const auto* d = DetailsOf<IniGroupDetails>(item))
                         PathLength(group, "IniPath", d->IniPath);
                     break;
-                case 6:
+                case DoneTaskType::IniValueWritten:
                     if (const auto* d = DetailsOf<IniValueDetails>(item))
                         PathLength(group, "IniPath", d->IniPath);
                     break;
-                case 2:
+                case DoneTaskType::FileAssociationMade:
                     if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {
                         AssociationRemoval r =
                             PlanAssociationRemoval(d->Extension.c_str(), d->ProgramKey.c_str(),
@@ -200,7 +204,7 @@ struct Checker {
                     }
                     break;
                 default:
-                    UnknownType(group, item.Type, 6);
+                    UnknownType(group, item.Type, DoneTaskType::IniValueWritten);
                     break;
             }
         });
@@ -209,13 +213,13 @@ struct Checker {
     void UninstallerTasks() {
         Items("UninstallerTasks", [&](const std::string& group, long g, size_t i) {
             const TaskItem& item = UninstallerTasksList[i];
-            if (item.Type < 0 || item.Type > 7) {
-                UnknownType(group, item.Type, 7);
+            if (item.Type < 0 || item.Type > TaskType::OpenInBrowser) {
+                UnknownType(group, item.Type, TaskType::OpenInBrowser);
                 return;
             }
             bool anyFlag = false;
             for (int32_t flag : item.OSFlags) anyFlag = anyFlag || flag != 0;
-            if (item.Type != 1 && !anyFlag)
+            if (item.Type != TaskType::DeleteRegistryKey && !anyFlag)
                 Add(group, nullptr,
                     "no OS flag is set (Win95 to WinServer2012): the task never runs");
             if (const auto* d = DetailsOf<RunProgramDetails>(item)) {
@@ -233,14 +237,14 @@ struct Checker {
                 Switch(group, "WaitUntilQuit", d->WaitUntilQuit);
                 Switch(group, "RunForUser", d->RunForUser);
             }
-            if (item.Type == 1) {
+            if (item.Type == TaskType::DeleteRegistryKey) {
                 BaseKey(group, g);
                 SharedKey(group, "Key", Doc.ReadText(g, "Key"));
                 Switch(
                     group, "ForceRemove",
                     static_cast<int32_t>(static_cast<uint32_t>(Doc.ReadInteger(g, "ForceRemove"))));
             }
-            if (item.Type == 2) BaseKey(group, g);
+            if (item.Type == TaskType::DeleteRegistryValue) BaseKey(group, g);
             if (const auto* d = DetailsOf<FileCopyDetails>(item)) {
                 PathLength(group, "SourceFile", d->SourceFile);
                 PathLength(group, "DestinationFile", d->DestinationFile);

@@ -54,7 +54,8 @@ std::string Program(const RunProgramDetails& d) {
 }
 
 std::string Undo(const TaskItem& item) {
-    if (item.Type == 0) return "registry key created: deleted with the keys below";
+    if (item.Type == DoneTaskType::RegistryKeyCreated)
+        return "registry key created: deleted with the keys below";
     if (const auto* d = DetailsOf<RegistryValueDetails>(item)) return "delete value " + Value(*d);
     if (const auto* d = DetailsOf<FileAssociationDetails>(item))
         return "remove association " + Text(d->Extension) + " " + Text(d->ProgramKey) +
@@ -76,7 +77,8 @@ std::string Undo(const TaskItem& item) {
 }
 
 std::string Task(const TaskItem& item) {
-    if (item.Type == 1) return "registry key task: deleted with the keys below";
+    if (item.Type == TaskType::DeleteRegistryKey)
+        return "registry key task: deleted with the keys below";
     if (const auto* d = DetailsOf<RunProgramDetails>(item)) return Program(*d);
     if (const auto* d = DetailsOf<RegistryValueDetails>(item)) return "delete value " + Value(*d);
     if (const auto* d = DetailsOf<FileCopyDetails>(item))
@@ -153,13 +155,13 @@ std::string OSCodeName(int osCode) {
 std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& plan, int osCode) {
     std::vector<std::string> done = ItemGroups(doc, "DoneTasks");
     std::vector<std::string> tasks = ItemGroups(doc, "UninstallerTasks");
-    // The parser adds a key for each recorded key (Type 0), then for each key
-    // task (Type 1), in list order.
+    // The parser adds a key for each recorded key, then for each key task,
+    // in list order.
     std::vector<std::string> keys;
     for (size_t i = 0; i < DoneTasksList.Count(); i++)
-        if (DoneTasksList[i].Type == 0) keys.push_back(done[i]);
+        if (DoneTasksList[i].Type == DoneTaskType::RegistryKeyCreated) keys.push_back(done[i]);
     for (size_t i = 0; i < UninstallerTasksList.Count(); i++)
-        if (UninstallerTasksList[i].Type == 1) keys.push_back(tasks[i]);
+        if (UninstallerTasksList[i].Type == TaskType::DeleteRegistryKey) keys.push_back(tasks[i]);
 
     std::vector<std::string> lines;
     static const char* const Phases[] = {
@@ -199,7 +201,8 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
                 break;
         }
         // A key task does its work among the keys, whatever its flags say.
-        bool keyTask = step.Operation == PlanTask && UninstallerTasksList[step.Index].Type == 1;
+        bool keyTask = step.Operation == PlanTask &&
+                       UninstallerTasksList[step.Index].Type == TaskType::DeleteRegistryKey;
         if (step.Skip != PlanRuns && !keyTask)
             what += "; " + SkipText(step, osCode);
         else if (PlanStepIsForUser(step))
