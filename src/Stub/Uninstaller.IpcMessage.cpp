@@ -22,6 +22,7 @@ const char* const Words[] = {
     "reg_removeuninstall",
     "quitservers",
 };
+static_assert(sizeof(Words) / sizeof(Words[0]) == IpcCommandCount, "a word for each command");
 
 }  // namespace
 
@@ -72,12 +73,12 @@ IpcCommandLine& IpcCommandLine::Number(int64_t value) {
 IpcCommand LookUpIpcCommand(const char* loweredWord) {
     MARK_SOURCE();
     if (!loweredWord || !*loweredWord) return IpcUnknownCommand;
-    for (int i = 1; i <= IpcQuitServersCommand; i++) {
+    for (int i = 1; i < IpcCommandCount; i++) {
         if (strcmp(loweredWord, Words[i]) == 0) return static_cast<IpcCommand>(i);
     }
     return IpcUnknownCommand;
 }
 
 const char* IpcCommandWord(IpcCommand command) {
-    return command >= IpcUnknownCommand && command <= IpcQuitServersCommand ? Words[command] : "";
+    return command >= IpcUnknownCommand && command < IpcCommandCount ? Words[command] : "";
 }

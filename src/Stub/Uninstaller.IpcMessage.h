@@ -47,6 +47,7 @@ enum IpcCommand {
     IpcLaunchDefaultBrowserCommand,
     IpcRemoveUninstallEntryCommand,
     IpcQuitServersCommand,
+    IpcCommandCount,  // not a command: the number of the above
 };
 
 // The command of a word already lower-cased; IpcUnknownCommand for any other.

@@ -16,6 +16,7 @@ enum PlanOperation : uint8_t {
     PlanFile,            // CreatedFilesList[Index]: attributes reset, deleted
     PlanFolder,          // CreatedFoldersList[Index]: attributes reset, removed when empty
     PlanProgramAfter,    // RunUninstallerTask on UninstallerTasksList[Index], second pass
+    PlanOperationCount,  // not an operation: the number of the above
 };
 
 // Why a step does nothing but advance the bar.

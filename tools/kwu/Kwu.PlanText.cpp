@@ -173,6 +173,8 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
         "5. created folders, deepest first, each when empty",
         "6. programs of the second pass",
     };
+    static_assert(sizeof(Phases) / sizeof(Phases[0]) == PlanOperationCount,
+                  "a heading for each operation");
     for (size_t i = 0; i < plan.Steps.Count(); i++) {
         const PlanStep& step = plan.Steps[i];
         if (step.Operation != PlanEnterExeFolder &&
