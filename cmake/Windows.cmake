@@ -92,9 +92,16 @@ add_executable(uninstall WIN32 src/Stub/Entry.cpp res/uninstall.rc)
 target_compile_options(uninstall PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall PRIVATE ${EXE_LINK_OPTIONS} -Wl,-Map=${CMAKE_BINARY_DIR}/uninstall.map)
+# The 32-bit exe's size budget, with every module and the relocations in
+# (tests/static/check_exe.py holds the same figure).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(SIZE_BUDGET -DLIMIT=81920)
+else()
+    set(SIZE_BUDGET)
+endif()
 add_custom_command(TARGET uninstall POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E echo_append "uninstall.exe stripped size: "
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:uninstall> -P ${CMAKE_SOURCE_DIR}/cmake/PrintSize.cmake
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:uninstall> ${SIZE_BUDGET} -P ${CMAKE_SOURCE_DIR}/cmake/PrintSize.cmake
     VERBATIM)
 
 # For the split-run tests only: the same program with a stand-in for the
@@ -126,10 +133,28 @@ if(KW_WINDOWS_TESTS)
 endif()
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    # The shipped exe itself: format, subsystem, imports, resources, manifest.
+    # The shipped exe itself: format, subsystem, imports, resources, manifest,
+    # size, hardening flags, instruction set and frames.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    if(NOT CMAKE_OBJDUMP)
+        message(FATAL_ERROR "the static check disassembles the exe: i686-w64-mingw32-objdump is needed")
+    endif()
+    set(CHECK_EXE_ARGS $<TARGET_FILE:uninstall> ${CMAKE_SOURCE_DIR}/tests/static/allowed-imports.txt
+        ${CMAKE_BINARY_DIR}/uninstall.map ${CMAKE_OBJDUMP})
     add_test(NAME static.uninstall_exe
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/static/check_exe.py
-            $<TARGET_FILE:uninstall> ${CMAKE_SOURCE_DIR}/tests/static/allowed-imports.txt
-            ${CMAKE_BINARY_DIR}/uninstall.map)
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/static/check_exe.py ${CHECK_EXE_ARGS})
+    # The same check on copies of the exe with one fault each, which it must fail.
+    add_test(NAME static.uninstall_exe_faults
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/static/check_exe_faults.py ${CHECK_EXE_ARGS})
+    # A frame above the limit that only inlining across modules makes fails
+    # the link with the exe's own options.
+    list(JOIN PRODUCT_FLAGS " " product_flags_text)
+    list(JOIN WARNINGS " " warnings_text)
+    list(JOIN EXE_LINK_OPTIONS " " link_options_text)
+    add_test(NAME static.link_frame_limit
+        COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER}
+            "-DCOMPILE_FLAGS=${warnings_text} ${product_flags_text}" "-DLINK_FLAGS=${link_options_text}"
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/static/frame_limit
+            -DWORK_DIR=${CMAKE_BINARY_DIR}/frame_limit
+            -P ${CMAKE_SOURCE_DIR}/tests/static/check_link_frame.cmake)
 endif()
