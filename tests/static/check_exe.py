@@ -46,12 +46,13 @@ IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 # step over the guard page below the stack's committed part.
 FRAME_LIMIT = 3500
 
-# Instructions that a Pentium (P5, Pentium MMX included when its MMX is
-# unused) lacks, by mnemonic as objdump spells them (AT&T syntax, optional
-# size suffix): the Pentium Pro's conditional moves and flag-setting x87
-# compares, the system-call and cache instructions of later processors, and
-# the later integer extensions. MMX and SSE are caught by their registers,
-# and the x87 form of SSE3 (fisttp) and the MMX/SSE state instructions here.
+# Instructions that the first Pentium (no MMX) lacks, by mnemonic as objdump
+# spells them (AT&T syntax, with a size suffix where it adds one): the
+# Pentium Pro's conditional moves, flag-setting x87 compares and multi-byte
+# nops, the system-call and cache instructions of later processors, and the
+# later integer extensions. MMX and SSE code is caught by its registers; the
+# instructions of theirs that name none (state saves, fences, fisttp) are
+# listed here.
 LATER_MNEMONICS = re.compile(
     r"^(cmov[a-z]+|fcmov[a-z]+|fcomip?|fucomip?|rdpmc|sysenter|sysexit|syscall|sysret"
     r"|fxsave|fxrstor|ldmxcsr|stmxcsr|emms|femms|fisttp[sl]?l?|[lsm]fence|clflush|movnti"
