@@ -5,15 +5,25 @@ PE32 GUI program, subsystem and OS version 4.0, imports only from the system
 DLLs and only functions listed in allowed-imports.txt (each of which Windows
 95 and NT 4.0 have, or an exception with its reason), icon resource 1, and the
 application manifest: asInvoker, Common Controls 6, supportedOS exactly
-Vista, 7 and 8; and the size goal: at most 64 KB with every module in.
+Vista, 7 and 8; the size budget: at most 80 KB with every module and the
+relocations in (the room left is printed); the hardening that an elevated
+program wants: a random base (DYNAMIC_BASE with its relocation table), data
+that is never executed (NX_COMPAT), TERMINAL_SERVER_AWARE.
+
+With a disassembler (OBJDUMP, i686-w64-mingw32-objdump), that every
+instruction in the code, the runtime's pieces included, runs on a Pentium:
+none of the Pentium Pro's (cmov, fcmov, fcomi, fucomi), no MMX or SSE
+register, none of the later extensions; and that no frame is larger than
+3,500 bytes (the exe goes without stack probes).
 
 With the linker's map, also that none of the C++ library's heavy machinery
 was linked: operator new, exception throwing, iostreams, locales.
 
-Usage: check_exe.py EXE ALLOWED_IMPORTS [MAP]   (prints each check, exits 1 on failure)
+Usage: check_exe.py EXE ALLOWED_IMPORTS [MAP [OBJDUMP]]   (prints each check, exits 1 on failure)
 """
 import re
 import struct
+import subprocess
 import sys
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
@@ -24,8 +34,33 @@ SUPPORTED_OS = {
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
 }
 
-# The size goal of the stripped exe with every module in: 64 KB.
-SIZE_LIMIT = 64 * 1024
+# The size budget of the stripped exe with every module and its relocations in.
+SIZE_LIMIT = 80 * 1024
+
+# IMAGE_DLLCHARACTERISTICS_* bits that the exe must carry.
+REQUIRED_DLL_CHARACTERISTICS = [(0x0040, "DYNAMIC_BASE"), (0x0100, "NX_COMPAT"),
+                                (0x8000, "TERMINAL_SERVER_AWARE")]
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+
+# The largest stack frame, in bytes: without stack probes, a frame must not
+# step over the guard page below the stack's committed part.
+FRAME_LIMIT = 3500
+
+# Instructions that the first Pentium (no MMX) lacks, by mnemonic as objdump
+# spells them (AT&T syntax, with a size suffix where it adds one): the
+# Pentium Pro's conditional moves, flag-setting x87 compares and multi-byte
+# nops, the system-call and cache instructions of later processors, and the
+# later integer extensions. MMX and SSE code is caught by its registers; the
+# instructions of theirs that name none (state saves, fences, fisttp) are
+# listed here.
+LATER_MNEMONICS = re.compile(
+    r"^(cmov[a-z]+|fcmov[a-z]+|fcomip?|fucomip?|rdpmc|sysenter|sysexit|syscall|sysret"
+    r"|fxsave|fxrstor|ldmxcsr|stmxcsr|emms|femms|fisttp[sl]?l?|[lsm]fence|clflush|movnti"
+    r"|prefetch[a-z0-9]*|popcnt|lzcnt|tzcnt|movbe|crc32[bwl]?|andn|bextr|blsi|blsmsk|blsr"
+    r"|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|adcx|adox|rdrand|rdseed|xgetbv|xsave[a-z]*"
+    r"|xrstor[a-z]*|cmpxchg16b|endbr32|endbr64|nop[wl])$")
+# Registers of MMX (%mm0..7) and SSE/AVX (%xmm, %ymm, %zmm, mask %k).
+LATER_REGISTER = re.compile(r"%(mm[0-7]|[xyz]mm[0-9]+|k[0-7])\b")
 
 failures = []
 
@@ -48,7 +83,7 @@ class PE:
         self.magic = struct.unpack_from("<H", data, opt)[0]
         (self.os_major, self.os_minor, _, _, self.sub_major, self.sub_minor) = struct.unpack_from(
             "<HHHHHH", data, opt + 40)
-        self.subsystem = struct.unpack_from("<H", data, opt + 68)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, opt + 68)
         dirs = opt + (96 if self.magic == 0x10B else 112)
         self.dirs = [struct.unpack_from("<II", data, dirs + 8 * i) for i in range(16)]
         self.sections = []
@@ -110,17 +145,73 @@ class PE:
                     yield rtype, rname, self.data[o:o + size]
 
 
+def disassemble(objdump, exe):
+    """Yields (address, mnemonic, operands) of every instruction in the exe's
+    code sections, as objdump decodes them."""
+    listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", exe], check=True,
+                             capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        m = re.match(r"\s*([0-9a-f]+):\t(.*)$", line)
+        if not m:
+            continue
+        parts = m.group(2).split(None, 1)
+        if not parts:
+            continue
+        # Prefixes (rep, lock, segment overrides) stand before the mnemonic.
+        while len(parts) == 2 and parts[0] in ("rep", "repz", "repe", "repnz", "repne", "lock",
+                                               "data16", "addr16", "cs", "ds", "es", "fs", "gs",
+                                               "ss", "notrack", "bnd"):
+            parts = parts[1].split(None, 1)
+        yield int(m.group(1), 16), parts[0], parts[1].strip() if len(parts) == 2 else ""
+
+
+def later_instructions(instructions):
+    """Returns "mnemonic at address" for each instruction that a Pentium lacks."""
+    found = []
+    for address, mnemonic, operands in instructions:
+        if LATER_MNEMONICS.match(mnemonic) or LATER_REGISTER.search(operands):
+            found.append("%s %s at 0x%x" % (mnemonic, operands, address) if operands
+                         else "%s at 0x%x" % (mnemonic, address))
+    return found
+
+
+def oversized_frames(instructions, limit=FRAME_LIMIT):
+    """Returns "N bytes at address" for each stack allocation above the limit,
+    and each one by a register's amount, whose size the code does not show."""
+    found = []
+    for address, mnemonic, operands in instructions:
+        m = re.match(r"\$(0x[0-9a-f]+|-?[0-9]+),%[er]sp$", operands)
+        if mnemonic in ("sub", "subl", "subq", "add", "addl", "addq") and m:
+            value = int(m.group(1), 0)
+            if value >= 1 << 31:
+                value -= 1 << 32  # objdump prints a sign-extended immediate unsigned
+            size = value if mnemonic.startswith("sub") else -value
+            if size > limit:
+                found.append("%d bytes at 0x%x" % (size, address))
+        elif mnemonic in ("sub", "subl", "subq") and re.match(r"%[er][a-z0-9]+,%[er]sp$", operands):
+            found.append("%s bytes at 0x%x" % (operands.split(",")[0], address))
+    return found
+
+
 # What would mean the runtime grew, as the map names it (demangled): (what, text).
 HEAVY = [("operator new", "operator new"), ("exception throwing", "__cxa_throw"),
          ("iostreams", "std::ios_base"), ("locales", "std::locale"),
          ("member of libstdc++", "libstdc++.a("), ("member of libsupc++", "libsupc++.a(")]
 
 
-def main(exe, allowed_path, map_path=None):
+def main(exe, allowed_path, map_path=None, objdump=None):
+    failures.clear()
     data = open(exe, "rb").read()
     pe = PE(data)
     check(pe.machine == 0x14C and pe.magic == 0x10B, "PE32 for i386")
-    check(len(data) <= SIZE_LIMIT, "%d bytes, at most %d" % (len(data), SIZE_LIMIT))
+    room = SIZE_LIMIT - len(data)
+    check(room >= 0, "%d bytes, at most %d (%s)" % (
+        len(data), SIZE_LIMIT, "%d bytes of room left" % room if room >= 0 else "%d over" % -room))
+    for bit, name in REQUIRED_DLL_CHARACTERISTICS:
+        check(pe.dll_characteristics & bit, "%s (DllCharacteristics 0x%04x)" % (name, pe.dll_characteristics))
+    reloc_rva, reloc_size = pe.dirs[5]
+    check(reloc_rva != 0 and reloc_size != 0 and not pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED,
+          "base relocation table present (%d bytes), relocations not stripped" % reloc_size)
     check(pe.subsystem == 2, "GUI subsystem (no console window)")
     check((pe.sub_major, pe.sub_minor) == (4, 0), "subsystem version 4.0 (is %d.%d)" % (pe.sub_major, pe.sub_minor))
     check((pe.os_major, pe.os_minor) == (4, 0), "OS version 4.0 (is %d.%d)" % (pe.os_major, pe.os_minor))
@@ -154,9 +245,18 @@ def main(exe, allowed_path, map_path=None):
         linked = open(map_path, errors="replace").read()
         for what, fragment in HEAVY:
             check(fragment not in linked, "no %s linked" % what)
+    if objdump:
+        instructions = list(disassemble(objdump, exe))
+        check(len(instructions) > 1000, "%d instructions disassembled" % len(instructions))
+        later = later_instructions(instructions)
+        check(not later, "only instructions of the Pentium" + ("" if not later else ": "
+              + "; ".join(later[:20]) + (" and %d more" % (len(later) - 20) if len(later) > 20 else "")))
+        frames = oversized_frames(instructions)
+        check(not frames, "no stack frame above %d bytes" % FRAME_LIMIT + ("" if not frames else ": "
+              + "; ".join(frames)))
     print("%d checks failed" % len(failures) if failures else "all static checks passed")
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    sys.exit(main(*sys.argv[1:5]))
