@@ -9,6 +9,7 @@
 
 #include "Browser.Address.h"
 #include "Guards.h"
+#include "ProcessStart.h"
 #include "Registry.h"
 #include "SourceMark.h"
 
@@ -26,19 +27,9 @@ String FolderPart(const char* path) {
 bool CreateBrowserProcess(const String& browser, const String& address) {
     MARK_SOURCE();
     String line = BrowserCommandLine(browser.c_str(), address.c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION created = {};
-    // CreateProcessA may write into the command line: it gets its own buffer.
-    if (!CreateProcessA(browser.c_str(), line.Reserve(line.Length()), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &created)) {
-        return false;
-    }
-    ProcessGuard process(created.hProcess);
-    ProcessGuard thread(created.hThread);
-    return true;
+    ProcessGuard process(StartProcess(browser.c_str(), line.c_str(), nullptr, SW_SHOWNORMAL,
+                                      StartPlain));
+    return process.IsValid();
 }
 
 }  // namespace

@@ -32,3 +32,22 @@ inline HMODULE LoadSystemLibrary(const char* name) {
     memcpy(path + length + 1, name, nameLength + 1);
     return LoadLibraryA(path);
 }
+
+// The late-bound system functions and libraries of the program that links
+// these modules, filled once by its start-up; any of them may be null on
+// systems that lack it, and every user falls back.
+typedef BOOL(WINAPI* InitializeSecurityDescriptorFn)(PSECURITY_DESCRIPTOR, DWORD);
+typedef BOOL(WINAPI* SetSecurityDescriptorDaclFn)(PSECURITY_DESCRIPTOR, BOOL, PACL, BOOL);
+typedef HRESULT(WINAPI* CoCreateGuidFn)(GUID*);
+typedef int(WINAPI* StringFromGUID2Fn)(REFGUID, wchar_t*, int);
+struct LateBoundTable {
+    InitializeSecurityDescriptorFn InitializeSecurityDescriptor;
+    SetSecurityDescriptorDaclFn SetSecurityDescriptorDacl;
+    CoCreateGuidFn CoCreateGuid;
+    StringFromGUID2Fn StringFromGUID2;
+    HMODULE Shell32;
+    HMODULE Kernel32;
+    HMODULE Ntdll;
+    int ChannelIsNTFamily;  // the NT-family flag the shared-memory channel uses
+};
+extern LateBoundTable LateBound;

@@ -1,7 +1,6 @@
 // The table of localized texts; no system calls.
 #include "Localization.h"
 
-int LocalizationOSCode;
 int LangIsRTL;
 
 namespace {

@@ -9,7 +9,7 @@ namespace {
 // where there is no mirrored layout.
 bool SetRtlStyle(HWND window, int rightToLeft) {
     MARK_SOURCE();
-    if (LocalizationOSCode < Win2000) return false;
+    if (OSCode < Win2000) return false;
     LONG style = GetWindowLongA(window, GWL_EXSTYLE);
     const LONG bits = WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT;
     if (rightToLeft == 1) SetWindowLongA(window, GWL_EXSTYLE, style | bits);
@@ -29,7 +29,7 @@ void ApplyRtlToControl(HWND control, int rightToLeft) { SetRtlStyle(control, rig
 
 int LocalizedMessageBox(const char* title, const char* text, UINT flags) {
     MARK_SOURCE();
-    if (LangIsRTL == 1 && LocalizationOSCode >= Win2000) flags |= MB_RIGHT | MB_RTLREADING;
+    if (LangIsRTL == 1 && OSCode >= Win2000) flags |= MB_RIGHT | MB_RTLREADING;
     HWND owner = GetForegroundWindow();
     DWORD ownerProcess = 0;
     if (owner) GetWindowThreadProcessId(owner, &ownerProcess);

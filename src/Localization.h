@@ -4,9 +4,6 @@
 
 #include "Text.h"
 
-// The OS code the localization functions test (set at start-up).
-extern int LocalizationOSCode;
-
 // 1 when the localized texts read right to left (from the data file).
 extern int LangIsRTL;
 

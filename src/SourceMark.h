@@ -30,6 +30,7 @@ inline constexpr const char* SourceFiles[] = {
     "MiscShared",
     "OSVersionEx",
     "OnErrorUninstaller",
+    "ProcessStart",
     "Process",
     "Registry",
     "Registry.Path",

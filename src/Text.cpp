@@ -172,6 +172,18 @@ int32_t TextToInteger32(const char* text) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TextToInteger(text))));
 }
 
+int RoundHalfToEven(double value) {
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    if (value != value) return 0;  // NaN
+    double lower = static_cast<double>(static_cast<long long>(value));
+    if (lower > value) lower -= 1.0;  // truncation went up for negatives
+    double fraction = value - lower;
+    long long result = static_cast<long long>(lower);
+    if (fraction > 0.5 || (fraction == 0.5 && (result & 1))) result++;
+    return static_cast<int>(result);
+}
+
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWith(const char* text, const char* prefix) {

@@ -162,6 +162,11 @@ int64_t TextToInteger(const char* text);
 // TextToInteger's low 32 bits, read as a signed integer.
 int32_t TextToInteger32(const char* text);
 
+// `value` rounded to the nearest integer, halves to even (2.5 gives 2, 3.5
+// gives 4), the rule of every scaled length and bar position; clamped to the
+// range of int, 0 for NaN.
+int RoundHalfToEven(double value);
+
 // Lower-cases `length` bytes in place with the system's rules for the ANSI
 // code page; ASCII-only until the Windows start-up installs CharLowerBuffA.
 // Every case-insensitive comparison of text from the user or the data file

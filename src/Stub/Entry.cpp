@@ -24,12 +24,11 @@ extern "C" void (*__CTOR_LIST__[])(void);
 
 // The entry point that the linker chooses for a GUI program. Kept external
 // through link-time optimisation, which sees no caller of it.
-extern "C" __attribute__((externally_visible)) void WinMainCRTStartup() {
+extern "C" [[noreturn]] __attribute__((externally_visible)) void WinMainCRTStartup() {
     __asm__ volatile("fninit");
     // Called last first, as the runtime's __do_global_ctors does.
     size_t count = 0;
     while (__CTOR_LIST__[count + 1]) count++;
     while (count) __CTOR_LIST__[count--]();
     RunUninstallerProcess();
-    ExitProcess(0);
 }

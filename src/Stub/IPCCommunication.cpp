@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "Guards.h"
+#include "../Guards.h"
+#include "../LateBinding.h"
 #include "IPCCommunication.Block.h"
 #include "OnErrorUninstaller.h"
-#include "Uninstaller.State.h"
 
 #ifdef KW_CHECK_32BIT_LAYOUT
 static_assert(sizeof(SECURITY_DESCRIPTOR) == 20, "the descriptor block is 20 bytes");
@@ -139,6 +139,28 @@ int SharedMemoryView::Write(const char* text) {
     if (!TextFitsInBlock(length, size_)) return 0;
     memcpy(bytes_, text, length + 1);
     return 1;
+}
+
+int WriteChannelUnderMutex(const char* name, ChannelHandle mutex, const char* text,
+                           IdleCallback idle) {
+    for (;;) {
+        MARK_SOURCE();
+        bool written = false;
+        {
+            // The block is opened before the mutex is tried, so that the
+            // mutex is held only while the bytes are copied and the other
+            // side's try seldom finds it taken.
+            SharedMemoryView block;
+            if (!block.Open(name)) return 0;
+            if (TryLockMutex(mutex)) {
+                block.Write(text);
+                UnlockMutex(mutex);
+                written = true;
+            }
+        }
+        if (idle) idle();
+        if (written) return 1;
+    }
 }
 
 int SharedMemoryExists(const char* name) {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "../Text.h"
+#include "Uninstaller.Idle.h"
 
 typedef void* ChannelHandle;
 
@@ -57,6 +58,13 @@ private:
     void* bytes_ = nullptr;
     size_t size_ = 0;
 };
+
+// Writes `text` into the named block under `mutex`: the mutex is tried until
+// it is free, `idle` called after every try. Only the side that created the
+// block holds it open, so a block that no longer opens means that side has
+// gone: then nothing is written, and 0. 1 when written.
+int WriteChannelUnderMutex(const char* name, ChannelHandle mutex, const char* text,
+                           IdleCallback idle);
 
 // A mutex that the caller does not own (security as for blocks); an existing
 // one is opened. 0 on failure.

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "../Guards.h"
+#include "../LateBinding.h"
 #include "OnErrorUninstaller.h"
+#include "Uninstaller.Rules.h"
 
 int64_t QueryFileSize(const char* path) {
     MARK_SOURCE();
@@ -34,4 +36,36 @@ String GetCurrentUserName() {
     }
     name[sizeof(name) - 1] = '\0';
     return String(name);
+}
+
+String GetExecutablePath() {
+    MARK_SOURCE();
+    // Long enough for any path the system accepts, "\\?\" forms included.
+    const DWORD LongestPath = 32768;
+    String path;
+    for (DWORD capacity = MAX_PATH + 1;; capacity *= 2) {
+        DWORD length = GetModuleFileNameA(nullptr, path.Reserve(capacity), capacity);
+        if (length == 0) return String();
+        // A result that fills the buffer may have been cut short.
+        if (length < capacity) {
+            path.SetLength(length);
+            return StripLongPathPrefix(path.c_str());
+        }
+        if (capacity >= LongestPath) return String();
+    }
+}
+
+String LongPathOf(const char* path) {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
+    LongPathFn longPath =
+        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
+    if (!longPath) return String(path);
+    String result;
+    DWORD need = longPath(path, nullptr, 0);
+    if (need == 0 || need > 32768) return String(path);
+    DWORD length = longPath(path, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String(path);
+    result.SetLength(length);
+    return result;
 }

@@ -14,3 +14,12 @@ int64_t QueryFileSize(const char* path);
 // The logon name of the account the process runs under; 260 blanks when the
 // system cannot tell.
 String GetCurrentUserName();
+
+// The full path of the running executable without a "\\?\" prefix; empty
+// when the system cannot report it.
+String GetExecutablePath();
+
+// The long form of a path (a short 8.3 spelling of a system folder is then
+// recognised); the path itself where the system cannot tell, as on Windows
+// 95 and NT 4.0, which lack GetLongPathNameA.
+String LongPathOf(const char* path);

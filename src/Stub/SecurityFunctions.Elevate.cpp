@@ -7,7 +7,7 @@
 #include <shellapi.h>
 
 #include "../SourceMark.h"
-#include "Uninstaller.Relaunch.h"
+#include "MiscShared.h"
 
 #ifdef KW_CHECK_32BIT_LAYOUT
 static_assert(sizeof(SHELLEXECUTEINFOA) == 60, "SHELLEXECUTEINFOA of a 32-bit process");

@@ -7,7 +7,6 @@
 #include "../Guards.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
-#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.State.h"
 
 namespace {

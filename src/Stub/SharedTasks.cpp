@@ -15,6 +15,7 @@
 #include "../Guards.h"
 #include "../LateBinding.h"
 #include "../OSCodes.h"
+#include "../ProcessStart.h"
 #include "../SourceMark.h"
 #include "../SpecialFolders.h"
 
@@ -100,26 +101,12 @@ int StartThroughShell(const char* path, const char* commandLine, int runHidden, 
 int StartDirectly(const char* path, const char* commandLine, int runHidden, int waitUntilQuit,
                   IdleCallback idle) {
     MARK_SOURCE();
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    GetStartupInfoA(&startup);
-    // The flags stay as this process was given them: the show state then
-    // counts exactly where it counted for the uninstaller itself.
-    startup.wShowWindow = runHidden == 1 ? SW_HIDE : SW_SHOW;
     String folder = FolderOfPath(path);
-    // CreateProcessA may write into the command line, so it gets its own
-    // buffer; an empty one gives the program an empty command line, where a
-    // null one would give it the application name.
     String line = DirectStartCommandLine(path, commandLine);
-    char* writable = line.Reserve(line.Length());
-    PROCESS_INFORMATION created = {};
     MARK_SOURCE();
-    if (!CreateProcessA(path, writable, nullptr, nullptr, TRUE, 0, nullptr, FolderOrNull(folder),
-                        &startup, &created)) {
-        return 0;
-    }
-    ProcessGuard process(created.hProcess);
-    ProcessGuard thread(created.hThread);
+    ProcessGuard process(StartProcess(path, line.c_str(), FolderOrNull(folder),
+                                      runHidden == 1 ? SW_HIDE : SW_SHOW, StartAsThisProcess));
+    if (!process.IsValid()) return 0;
     if (waitUntilQuit == 1) WaitForProcessEnd(process.Get(), idle);
     return 1;
 }
@@ -175,18 +162,10 @@ int RegisterDll(const char* dllPath, int registerFlag, IdleCallback idle) {
     String parameters = RegsvrParameters(dllPath, registerFlag);
     if (parameters.IsEmpty()) return 0;
     String line = QuotedProgramCommandLine(program.c_str(), parameters.c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION created = {};
     MARK_SOURCE();
-    if (!CreateProcessA(program.c_str(), line.Reserve(line.Length()), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &created)) {
-        return 0;
-    }
-    ProcessGuard process(created.hProcess);
-    ProcessGuard thread(created.hThread);
+    ProcessGuard process(
+        StartProcess(program.c_str(), line.c_str(), nullptr, SW_SHOWNORMAL, StartPlain));
+    if (!process.IsValid()) return 0;
     MARK_SOURCE();
     // A handle the system cannot wait on ends the wait; the exit code then
     // decides, and STILL_ACTIVE is not 0.

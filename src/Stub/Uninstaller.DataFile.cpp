@@ -6,9 +6,9 @@
 
 #include "../Guards.h"
 
+#include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "Uninstaller.Data.h"
-#include "Uninstaller.Relaunch.h"
 
 int LoadUninstallData(const char* path) {
     MARK_SOURCE();

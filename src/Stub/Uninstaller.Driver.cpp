@@ -16,7 +16,6 @@
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcServer.h"
-#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
@@ -31,15 +30,8 @@ ChannelHandle SingleInstanceMutex;
 
 String DataFilePath;
 
-// Discards the temporary data file and ends the run. Never returns.
-void End() {
-    MARK_SOURCE();
-    // An empty data file stays: only a file with content is the copy's.
-    if (!DataFilePath.IsEmpty() && QueryFileSize(DataFilePath.c_str()) > 0)
-        DeleteFileA(DataFilePath.c_str());
-    LogOutcome("this process ends: ");
-    EndUninstaller();
-}
+// Discards the temporary data file and ends the run.
+[[noreturn]] void End() { EndRun(DataFilePath.c_str()); }
 
 // A refusal: logged, and shown unless boxes are suppressed. The outcome
 // stays a failure unless the caller has set a more precise one.
@@ -48,7 +40,7 @@ void ShowRefusal(const DriverMessage& message) {
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
 }
 
-void ShowAndEnd(DriverMessageId id) {
+[[noreturn]] void ShowAndEnd(DriverMessageId id) {
     ShowRefusal(GetDriverMessage(id));
     End();
 }
@@ -92,7 +84,7 @@ void SetUpClient(const String& argument1, const String& argument2) {
 
 // A user without the rights the product needs: this process creates the two
 // channels and starts an elevated copy of itself, which does the uninstall.
-void RunAsServer() {
+[[noreturn]] void RunAsServer() {
     MARK_SOURCE();
     IpcChannels.CommandName = NewChannelName();
     IpcChannels.ResultName = NewChannelName();

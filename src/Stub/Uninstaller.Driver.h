@@ -3,4 +3,4 @@
 #pragma once
 
 // Never returns: every path ends in EndUninstaller.
-void RunUninstallDriver();
+[[noreturn]] void RunUninstallDriver();

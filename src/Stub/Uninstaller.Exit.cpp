@@ -5,16 +5,17 @@
 #include <shellapi.h>
 
 #include "../Guards.h"
+#include "../ProcessStart.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
+#include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "SecurityFunctions.h"
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
-#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
-#include "Uninstaller.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
@@ -73,17 +74,9 @@ void StartInterpreterHidden(const char* batchPath) {
     parameters.AppendChar('"');
     if (OSCode < Win2000) {
         String commandLine = QuotedCommandLine(interpreter.c_str(), parameters.c_str());
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-        PROCESS_INFORMATION started = {};
-        if (CreateProcessA(nullptr, commandLine.Reserve(commandLine.Length()), nullptr, nullptr,
-                           FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup, &started)) {
-            CloseHandle(started.hThread);
-            CloseHandle(started.hProcess);
-            return;
-        }
+        ProcessGuard started(
+            StartProcess(nullptr, commandLine.c_str(), nullptr, SW_HIDE, StartDetached));
+        if (started.IsValid()) return;
         MARK_SOURCE();
         ShellExecuteA(nullptr, nullptr, interpreter.c_str(), parameters.c_str(), nullptr, SW_HIDE);
         return;
@@ -97,11 +90,7 @@ void StartInterpreterHidden(const char* batchPath) {
 void StartInterpreterWithCommands(const char* executablePath, const char* batchPath) {
     MARK_SOURCE();
     String interpreter = EnvironmentValue("comspec");
-    String parameters("/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"");
-    parameters.Append(executablePath);
-    parameters.Append("\" & del \"");
-    parameters.Append(batchPath);
-    parameters.AppendChar('"');
+    String parameters = SelfDeletionParameters(executablePath, batchPath);
     ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
 }
 
@@ -154,4 +143,19 @@ void EndUninstaller() {
     int line = CurrentSourceName(file, sizeof(file));
     CheckHeaps(file, line);
     ShutDownProcess();
+}
+
+void EndRun(const char* dataFilePath) {
+    MARK_SOURCE();
+    // An empty data file stays: only a file with content is the copy's.
+    if (dataFilePath && *dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
+    LogOutcome("this process ends: ");
+    EndUninstaller();
+}
+
+void ShutDownProcess() {
+    MARK_SOURCE();
+    if (DefaultFont) DeleteObject(DefaultFont);
+    DefaultFont = nullptr;
+    ExitProcess(ProcessExitCode());
 }

@@ -9,29 +9,11 @@ namespace {
 
 int32_t LastRequestId;
 
-// Puts a message into a channel under its mutex. Only the server holds the
-// channel's block open, so a block that no longer opens means the server has
-// gone: then nothing is written, and 0. The block is opened before the mutex
-// is tried, so that the mutex is held only while the bytes are copied and
-// the other side's try seldom finds it taken.
-int WriteUnderMutex(const String& channel, ChannelHandle mutex, const char* payload,
-                    int32_t requestId, IdleCallback idle) {
+// Puts a message into a channel; 0 when the server has gone.
+int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload,
+                 int32_t requestId, IdleCallback idle) {
     String message = BuildIpcMessage(requestId, payload);
-    for (;;) {
-        MARK_SOURCE();
-        bool written = false;
-        {
-            SharedMemoryView block;
-            if (!block.Open(channel.c_str())) return 0;
-            if (TryLockMutex(mutex)) {
-                block.Write(message.c_str());
-                UnlockMutex(mutex);
-                written = true;
-            }
-        }
-        if (idle) idle();
-        if (written) return 1;
-    }
+    return WriteChannelUnderMutex(channel.c_str(), mutex, message.c_str(), idle);
 }
 
 String Call(const IpcCommandLine& command, IdleCallback idle) {
@@ -53,13 +35,8 @@ int32_t NextIpcRequestId() { return ++LastRequestId; }
 int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle) {
     MARK_SOURCE();
     if (!commandLine || !*commandLine) return 0;
-    return WriteUnderMutex(IpcChannels.CommandName, IpcChannels.CommandMutex, commandLine,
-                           requestId, idle);
-}
-
-int IpcWriteResult(const char* result, int32_t requestId, IdleCallback idle) {
-    MARK_SOURCE();
-    return WriteUnderMutex(IpcChannels.ResultName, IpcChannels.ResultMutex, result, requestId, idle);
+    return WriteMessage(IpcChannels.CommandName, IpcChannels.CommandMutex, commandLine, requestId,
+                        idle);
 }
 
 String IpcWaitResult(int32_t requestId, IdleCallback idle) {

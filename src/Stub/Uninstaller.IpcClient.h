@@ -20,10 +20,6 @@ int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle
 // a busy server is waited for, a vanished one is not.
 String IpcWaitResult(int32_t requestId, IdleCallback idle);
 
-// Writes a result into the result channel once its mutex is free. 1; 0 when
-// the channel is gone.
-int IpcWriteResult(const char* result, int32_t requestId, IdleCallback idle);
-
 // The client calls; each returns what the server answered, or 0 (the empty
 // text) when nothing could be sent or the server has gone.
 int IpcInitSession(IdleCallback idle);

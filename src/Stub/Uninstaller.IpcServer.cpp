@@ -11,7 +11,6 @@
 #include "RegistryUninstaller.h"
 #include "SharedTasks.h"
 #include "Uninstaller.Idle.h"
-#include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Unattended.h"
@@ -87,7 +86,9 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     // What this process did as the user is logged here: the client sees only
     // the reply.
     LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());
-    IpcWriteResult(reply.c_str(), id, WaitIdle);
+    String message = BuildIpcMessage(id, reply.c_str());
+    WriteChannelUnderMutex(IpcChannels.ResultName.c_str(), IpcChannels.ResultMutex,
+                           message.c_str(), WaitIdle);
 }
 
 void RunIpcServerLoop(void* clientProcess) {

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "../Guards.h"
+#include "../ProcessStart.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "SharedStructuresInstUninst.h"
@@ -53,15 +54,9 @@ void StartTemporaryCopy(const String& executable) {
     String arguments("/StartUninstall");
     arguments.Append(UnattendedSwitchesText(Unattended));
     String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    // CreateProcessA may write into the command line, so it gets its own copy.
-    String writable(commandLine);
-    if (CreateProcessA(nullptr, writable.Reserve(writable.Length()), nullptr, nullptr, FALSE, 0,
-                       nullptr, folder.c_str(), &startup, &process)) {
-        ProcessGuard copy(process.hProcess);
-        CloseHandle(process.hThread);
+    ProcessGuard copy(
+        StartProcess(nullptr, commandLine.c_str(), folder.c_str(), StartShowUnset, StartPlain));
+    if (copy.IsValid()) {
         LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
         // Only a silent run is waited for: its exit code is the run's outcome.
         if (Unattended.Silent) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
@@ -83,28 +78,9 @@ void StartTemporaryCopy(const String& executable) {
     BOOL started = ShellExecuteExA(&request);
     LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
     if (!started || !request.hProcess) return;
-    ProcessGuard copy(request.hProcess);
+    copy.Reset(request.hProcess);
     RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
 }
-
-}  // namespace
-
-String GetExecutablePath() {
-    MARK_SOURCE();
-    String path;
-    for (DWORD capacity = MAX_PATH + 1;; capacity *= 2) {
-        DWORD length = GetModuleFileNameA(nullptr, path.Reserve(capacity), capacity);
-        if (length == 0) return String();
-        // A result that fills the buffer may have been cut short.
-        if (length < capacity) {
-            path.SetLength(length);
-            return StripLongPathPrefix(path.c_str());
-        }
-        if (capacity >= LongestPath) return String();
-    }
-}
-
-namespace {
 
 // The first number from `*n` on whose executable, data-file and batch names
 // are all free (a folder of such a name counts as taken): a stale data file

@@ -4,10 +4,6 @@
 
 #include "../Text.h"
 
-// The full path of the running executable without a "\\?\" prefix; empty
-// when the system cannot report it.
-String GetExecutablePath();
-
 // The relaunch (no argument, or only the unattended switches). Returns when
 // done; every failure has been shown to the user (unless boxes are
 // suppressed). With a silent switch it waits for the copy and takes its

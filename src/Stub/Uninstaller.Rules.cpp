@@ -117,11 +117,33 @@ String PathForInterpreter(const char* ansiPath, const InterpreterPathConversions
     return oem;
 }
 
+String SelfDeletionCommands(const char* separator, const char* executablePath,
+                            const char* batchPath) {
+    // From the root, so that no folder to be removed is the interpreter's
+    // current one; the ping gives the process that holds the files about
+    // four seconds to end.
+    String text("cd \\");
+    text.Append(separator);
+    text.Append("ping -n 5 -w 1000 127.0.0.1 >NUL");
+    const char* const paths[] = {executablePath, batchPath};
+    for (const char* path : paths) {
+        if (!path) continue;
+        text.Append(separator);
+        text.Append("del \"");
+        text.Append(path);
+        text.AppendChar('"');
+    }
+    return text;
+}
+
+String SelfDeletionParameters(const char* executablePath, const char* batchPath) {
+    String parameters("/C ");
+    parameters.Append(SelfDeletionCommands(" & ", executablePath, batchPath));
+    return parameters;
+}
+
 String SelfDeletionBatchText(const char* executablePath, const char* batchPath) {
-    String text("cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"");
-    text.Append(executablePath);
-    text.Append("\"\r\ndel \"");
-    text.Append(batchPath);
-    text.Append("\"\r\ncls\r\n@exit\r\n");
+    String text = SelfDeletionCommands("\r\n", executablePath, batchPath);
+    text.Append("\r\ncls\r\n@exit\r\n");
     return text;
 }

@@ -32,6 +32,16 @@ String CommandLineArgument(const char* commandLine, int index);
 String ArgumentNamePart(const char* argument);
 String ArgumentValuePart(const char* argument);
 
+// The commands that delete a program once it has ended: to the root, a wait
+// of about four seconds, then the deletion of `executablePath` and, unless
+// null, of `batchPath`; joined by `separator`, without a final one.
+String SelfDeletionCommands(const char* separator, const char* executablePath,
+                            const char* batchPath);
+
+// The same commands as the command interpreter's parameters: "/C" and the
+// commands joined by " & ".
+String SelfDeletionParameters(const char* executablePath, const char* batchPath);
+
 // The six lines of the self-deletion batch file, each ending in CR LF. The
 // paths must already be in the form the command interpreter reads (see
 // PathForInterpreter).

@@ -1,6 +1,7 @@
 #include "Uninstaller.Run.Progress.h"
 
 #include "../SourceMark.h"
+#include "../Text.h"
 
 int64_t ProgressTotal(size_t doneTasks, size_t uninstallerTasks, size_t registryKeys,
                       size_t createdFiles, size_t createdFolders) {
@@ -28,15 +29,4 @@ int StepProgress(ProgressState& state) {
     return ProgressBarPosition(state.Value);
 }
 
-int ProgressBarPosition(float value) {
-    double v = static_cast<double>(value);
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    if (v != v) return 0;  // NaN cannot come from the step; keep the bar at 0
-    double lower = static_cast<double>(static_cast<long long>(v));
-    if (lower > v) lower -= 1.0;  // truncation went up for negatives
-    double fraction = v - lower;
-    long long result = static_cast<long long>(lower);
-    if (fraction > 0.5 || (fraction == 0.5 && (result & 1))) result++;
-    return static_cast<int>(result);
-}
+int ProgressBarPosition(float value) { return RoundHalfToEven(static_cast<double>(value)); }

@@ -18,7 +18,6 @@
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.ForUser.h"
-#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.Layout.h"
 #include "Uninstaller.State.h"
@@ -253,8 +252,7 @@ int RunUninstall(const char* dataFilePath) {
             LogText("the progress window could not be created");
             if (!BoxesSuppressed(Unattended))
                 LocalizedTextsBox(Text::WindowErrorTitle, Text::WindowErrorMessage, MB_ICONERROR);
-            if (dataFilePath && QueryFileSize(dataFilePath) > 0) DeleteFileA(dataFilePath);
-            EndUninstaller();
+            EndRun(dataFilePath);
         }
     }
     LogText("uninstalling");

@@ -7,7 +7,8 @@
 // installed-programs entry and ends with the restart question or the final
 // message, as the unattended switches allow; sets RunOutcome to removed, or
 // restart needed when the product asks for one. 1 when the run is complete; when the window cannot
-// be created it reports that and ends the process (never returns).
+// be created it reports that and ends the run as the driver does (EndRun:
+// the data file discarded, the outcome logged; never returns).
 int RunUninstall(const char* dataFilePath);
 
 // The six phases over the loaded lists, in order, advancing the progress bar

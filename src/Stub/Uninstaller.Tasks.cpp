@@ -157,21 +157,6 @@ void DeleteFileTask(const FilePathDetails& d) {
 
 }  // namespace
 
-String LongPathOf(const char* path) {
-    MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return String(path);
-    String result;
-    DWORD need = longPath(path, nullptr, 0);
-    if (need == 0 || need > 32768) return String(path);
-    DWORD length = longPath(path, result.Reserve(need), need);
-    if (length == 0 || length >= need) return String(path);
-    result.SetLength(length);
-    return result;
-}
-
 void CreateFolderPath(const char* path) {
     MARK_SOURCE();
     if (!path) return;

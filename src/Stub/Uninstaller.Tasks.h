@@ -11,11 +11,6 @@
 // is 0 (nothing done); otherwise 1, whatever the task's outcome.
 int RunUninstallerTask(const TaskItem& item, int pass);
 
-// The long form of a path (a short 8.3 spelling of a system folder is then
-// recognised); the path itself where the system cannot tell, as on Windows
-// 95 and NT 4.0, which lack GetLongPathNameA.
-String LongPathOf(const char* path);
-
 // Creates the folder and every missing folder above it; a drive root or an
 // existing folder fails harmlessly. Nothing is returned.
 void CreateFolderPath(const char* path);

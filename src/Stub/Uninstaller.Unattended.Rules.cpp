@@ -197,11 +197,8 @@ bool PathIsInFolder(const char* path, const char* folder) {
 }
 
 String DeferredRemovalParameters(const char* executable, const List<String>& folders) {
-    // The same wait as the copy's own batch file, from the root so that no
-    // folder to be removed is the interpreter's current one.
-    String parameters("/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"");
-    parameters.Append(executable);
-    parameters.AppendChar('"');
+    // The same wait and deletion as the copy's own batch file.
+    String parameters = SelfDeletionParameters(executable, nullptr);
     for (size_t i = 0; i < folders.Count(); i++) {
         // Without the final backslash: the interpreter reads \" as it is,
         // but a program that splits arguments would take it for a quote.

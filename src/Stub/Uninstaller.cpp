@@ -14,6 +14,7 @@
 #include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.Driver.h"
+#include "Uninstaller.Exit.h"
 #include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
@@ -118,7 +119,6 @@ void RunUninstallerProcess() {
     LateBound.StringFromGUID2 = LookUpFunction<StringFromGUID2Fn>(ole, "StringFromGUID2");
     LateBound.Shell32 = LoadSystemLibrary("shell32.dll");
     ResetLocalizedTexts();
-    LocalizationOSCode = GetOSVersionCode();
     MARK_SOURCE();
     LateBound.Kernel32 = LoadSystemLibrary("kernel32.dll");
     LateBound.Ntdll = LoadSystemLibrary("Ntdll.dll");
@@ -141,13 +141,6 @@ void RunUninstallerProcess() {
     CreateDefaultFont();
     DispatchCommandLine();
     ShutDownProcess();
-}
-
-void ShutDownProcess() {
-    MARK_SOURCE();
-    if (DefaultFont) DeleteObject(DefaultFont);
-    DefaultFont = nullptr;
-    ExitProcess(ProcessExitCode());
 }
 
 String GetArgument(int index) { return CommandLineArgument(GetCommandLineA(), index); }

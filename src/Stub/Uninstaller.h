@@ -12,12 +12,7 @@ void LowerWithSystem(char* bytes, size_t length);
 
 // The start-up sequence of every process; ends the process through
 // ShutDownProcess and never returns.
-void RunUninstallerProcess();
-
-// Releases what the process holds and exits: with code 0, or the run's
-// outcome as a deployment tool reads it when a silent switch was given.
-// Never returns.
-void ShutDownProcess();
+[[noreturn]] void RunUninstallerProcess();
 
 // The command-line dispatch: relaunch, driver, or nothing.
 void DispatchCommandLine();

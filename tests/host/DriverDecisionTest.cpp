@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
-#include "SecurityFunctions.h"
+#include "OSCodes.h"
 #include "Uninstaller.Driver.Decision.h"
-#include "Uninstaller.Rules.h"
 
 namespace {
 
@@ -37,28 +35,28 @@ const char* const Result = "/IPCServerResult=Local\\{B}";
 
 TEST(DecideRunMode, EveryRowOfTheDecision) {
     const ModeCase cases[] = {
-        {"unreadable executable", TrailerUnreadable, 0, 55, 1, "", "", UacOn, RunModeUnreadable, false},
-        {"trailer 2", TrailerRead, 2, 55, 1, "", "", UacOn, RunModeTampered, false},
-        {"trailer -1 (file too short)", TrailerRead, -1, 55, 0, "", "", UacOn, RunModeTampered, false},
-        {"trailer 0, standard user, XP", TrailerRead, 0, 35, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 0, standard user, NT 4.0", TrailerRead, 0, 15, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1 on Windows 98", TrailerRead, 1, 20, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1 on Windows Me", TrailerRead, 1, 25, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1, administrator, Windows 7", TrailerRead, 1, 55, 1, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1, standard user, NT 4.0", TrailerRead, 1, 15, 0, "", "", UacOn, RunModeRefusedOnAccount, false},
-        {"trailer 1, Vista without UAC", TrailerRead, 1, 45, 0, "", "", UacOff, RunModeRefusedOnAccount, true},
-        {"trailer 1, Vista with UAC", TrailerRead, 1, 45, 0, "", "", UacOn, RunModeServer, true},
-        {"trailer 1, standard user, 2000", TrailerRead, 1, 30, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, XP", TrailerRead, 1, 35, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, 7", TrailerRead, 1, 55, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, Server 2008", TrailerRead, 1, 50, 0, "", "", UacOff, RunModeServer, false},
-        {"elevated copy still lacking rights", TrailerRead, 1, 55, 0, Command, Result, UacOn, RunModeRefusedFromAccount, false},
-        {"only the command argument", TrailerRead, 1, 55, 0, Command, "", UacOn, RunModeRefusedFromAccount, false},
-        {"only the result argument", TrailerRead, 1, 55, 0, "", Result, UacOn, RunModeRefusedFromAccount, false},
-        {"channel names in other letter case are no channel arguments", TrailerRead, 1, 55, 0,
+        {"unreadable executable", TrailerUnreadable, 0, Win7, 1, "", "", UacOn, RunModeUnreadable, false},
+        {"trailer 2", TrailerRead, 2, Win7, 1, "", "", UacOn, RunModeTampered, false},
+        {"trailer -1 (file too short)", TrailerRead, -1, Win7, 0, "", "", UacOn, RunModeTampered, false},
+        {"trailer 0, standard user, XP", TrailerRead, 0, WinXP, 0, "", "", UacOn, RunModeNormal, false},
+        {"trailer 0, standard user, NT 4.0", TrailerRead, 0, WinNT4, 0, "", "", UacOn, RunModeNormal, false},
+        {"trailer 1 on Windows 98", TrailerRead, 1, Win98, 0, "", "", UacOn, RunModeNormal, false},
+        {"trailer 1 on Windows Me", TrailerRead, 1, WinMe, 0, "", "", UacOn, RunModeNormal, false},
+        {"trailer 1, administrator, Windows 7", TrailerRead, 1, Win7, 1, "", "", UacOn, RunModeNormal, false},
+        {"trailer 1, standard user, NT 4.0", TrailerRead, 1, WinNT4, 0, "", "", UacOn, RunModeRefusedOnAccount, false},
+        {"trailer 1, Vista without UAC", TrailerRead, 1, WinVista, 0, "", "", UacOff, RunModeRefusedOnAccount, true},
+        {"trailer 1, Vista with UAC", TrailerRead, 1, WinVista, 0, "", "", UacOn, RunModeServer, true},
+        {"trailer 1, standard user, 2000", TrailerRead, 1, Win2000, 0, "", "", UacOff, RunModeServer, false},
+        {"trailer 1, standard user, XP", TrailerRead, 1, WinXP, 0, "", "", UacOff, RunModeServer, false},
+        {"trailer 1, standard user, 7", TrailerRead, 1, Win7, 0, "", "", UacOff, RunModeServer, false},
+        {"trailer 1, standard user, Server 2008", TrailerRead, 1, WinServer2008, 0, "", "", UacOff, RunModeServer, false},
+        {"elevated copy still lacking rights", TrailerRead, 1, Win7, 0, Command, Result, UacOn, RunModeRefusedFromAccount, false},
+        {"only the command argument", TrailerRead, 1, Win7, 0, Command, "", UacOn, RunModeRefusedFromAccount, false},
+        {"only the result argument", TrailerRead, 1, Win7, 0, "", Result, UacOn, RunModeRefusedFromAccount, false},
+        {"channel names in other letter case are no channel arguments", TrailerRead, 1, Win7, 0,
          "/ipcservercommand=x", "/IPCSERVERRESULT=y", UacOn, RunModeServer, false},
-        {"client with rights", TrailerRead, 1, 55, 1, Command, Result, UacOn, RunModeNormal, false},
-        {"trailer 1, Windows 95 counts as administrator", TrailerRead, 1, 10, 1, "", "", UacOn, RunModeNormal, false},
+        {"client with rights", TrailerRead, 1, Win7, 1, Command, Result, UacOn, RunModeNormal, false},
+        {"trailer 1, Windows 95 counts as administrator", TrailerRead, 1, Win95, 1, "", "", UacOn, RunModeNormal, false},
     };
     for (const ModeCase& c : cases) {
         uacAsked = 0;
@@ -100,10 +98,10 @@ TEST(IsIpcClientArguments, BothNamePartsExactly) {
 }
 
 TEST(SingleInstanceMutexName, LocalNamespaceFromWindows2000) {
-    EXPECT_STREQ(SingleInstanceMutexName(10), "KestrelwynInstaller");
-    EXPECT_STREQ(SingleInstanceMutexName(25), "KestrelwynInstaller");
-    EXPECT_STREQ(SingleInstanceMutexName(30), "Local\\KestrelwynInstaller");
-    EXPECT_STREQ(SingleInstanceMutexName(65), "Local\\KestrelwynInstaller");
+    EXPECT_STREQ(SingleInstanceMutexName(Win95), "KestrelwynInstaller");
+    EXPECT_STREQ(SingleInstanceMutexName(WinMe), "KestrelwynInstaller");
+    EXPECT_STREQ(SingleInstanceMutexName(Win2000), "Local\\KestrelwynInstaller");
+    EXPECT_STREQ(SingleInstanceMutexName(Win8), "Local\\KestrelwynInstaller");
 }
 
 TEST(OwnerRefusalText, InstallerFirstThenCurrentUserExactly) {
@@ -111,82 +109,6 @@ TEST(OwnerRefusalText, InstallerFirstThenCurrentUserExactly) {
                  "Installed by Alice, not alice.");
     // "$Q" brought in by the installer's name is replaced too; "$p" is not.
     EXPECT_STREQ(OwnerRefusalText("$P/$p", "x$Q", "Bob").c_str(), "xBob/$p");
-}
-
-// A stand-in for the system's conversions: code page 1252 to 437 for the two
-// letters the tests use, and short names for one folder.
-bool FakeToOem(const char* ansi, String* oem) {
-    oem->Clear();
-    bool complete = true;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(ansi); *p; p++) {
-        if (*p < 0x80) oem->AppendChar(static_cast<char>(*p));
-        else if (*p == 0xFC) oem->AppendChar('\x81');  // u with diaeresis
-        else {
-            oem->AppendChar('?');
-            complete = false;
-        }
-    }
-    return complete;
-}
-String FakeShortPath(const char* ansi) {
-    std::string path(ansi);
-    std::string folder = "C:\\Users\\\xC5\x81ukasz";  // no OEM 437 form for the first letter
-    if (path.compare(0, folder.size(), folder) != 0) return String();
-    return String(("C:\\Users\\UKASZ~1" + path.substr(folder.size())).c_str());
-}
-const InterpreterPathConversions Fake = {FakeToOem, FakeShortPath};
-
-TEST(PathForInterpreter, OemWhenEveryCharacterMapsElseTheShortPath) {
-    EXPECT_STREQ(PathForInterpreter("C:\\Temp\\_Uninstall_0.exe", Fake).c_str(),
-                 "C:\\Temp\\_Uninstall_0.exe");
-    EXPECT_STREQ(PathForInterpreter("C:\\Users\\J\xFCrgen\\_Uninstall_0.exe", Fake).c_str(),
-                 "C:\\Users\\J\x81rgen\\_Uninstall_0.exe");
-    EXPECT_STREQ(PathForInterpreter("C:\\Users\\\xC5\x81ukasz\\_Uninstall_0.bat", Fake).c_str(),
-                 "C:\\Users\\UKASZ~1\\_Uninstall_0.bat");
-    // Neither form: the OEM text as far as it goes.
-    EXPECT_STREQ(PathForInterpreter("D:\\\xC5x.exe", Fake).c_str(), "D:\\?x.exe");
-}
-
-TEST(SelfDeletionBatchText, OemPathsInTheDeleteLines) {
-    String exe = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.exe", Fake);
-    String bat = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.bat", Fake);
-    EXPECT_STREQ(SelfDeletionBatchText(exe.c_str(), bat.c_str()).c_str(),
-                 "cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"C:\\J\x81\\_Uninstall_0.exe\"\r\n"
-                 "del \"C:\\J\x81\\_Uninstall_0.bat\"\r\ncls\r\n@exit\r\n");
-}
-
-uint32_t Counter(void* state) {
-    uint32_t* n = static_cast<uint32_t*>(state);
-    return (*n)++ % 129;
-}
-uint32_t Extremes(void* state) {
-    uint32_t* n = static_cast<uint32_t*>(state);
-    return ((*n)++ & 1) ? 128 : 0;
-}
-
-TEST(PseudoRandomGuidString, ShapeAndDigitRange) {
-    for (auto next : {Counter, Extremes}) {
-        uint32_t state = 0;
-        std::set<std::string> pairs;
-        for (int round = 0; round < 20; round++) {
-            std::string text = PseudoRandomGuidString(next, &state).c_str();
-            ASSERT_EQ(text.size(), 38u) << text;
-            EXPECT_EQ(text[0], '{');
-            EXPECT_EQ(text[37], '}');
-            for (int dash : {9, 14, 19, 24}) EXPECT_EQ(text[dash], '-') << text;
-            for (size_t i = 1; i < 37; i++) {
-                if (text[i] == '-') continue;
-                std::string pair = text.substr(i, 2);
-                i++;
-                int value = std::stoi(pair, nullptr, 16);
-                EXPECT_GE(value, 0x10) << text;
-                EXPECT_LE(value, 0x90) << text;
-                for (char c : pair) EXPECT_TRUE(isdigit(c) || (c >= 'A' && c <= 'F')) << text;
-                pairs.insert(pair);
-            }
-        }
-        EXPECT_TRUE(pairs.count("10") && pairs.count("90")) << "both ends of the range occur";
-    }
 }
 
 }  // namespace

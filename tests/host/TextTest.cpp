@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "Text.h"
@@ -156,6 +158,20 @@ TEST(SizeOverflowDeathTest, CountsPastSizeTRaiseOutOfMemory) {
         },
         "out of memory");
     EXPECT_DEATH(MemFree(BaseHeap, MemAlloc(BaseHeap, SIZE_MAX)), "out of memory");
+}
+
+TEST(RoundHalfToEven, NearestWithTiesToTheEvenNeighbourAndClampedToInt) {
+    const struct {
+        double Value;
+        int Expected;
+    } cases[] = {
+        {0.0, 0},           {0.4999, 0},       {0.5, 0},           {1.5, 2},
+        {2.5, 2},           {2.5000001, 3},    {37.5, 38},         {-0.5, 0},
+        {-1.5, -2},         {-2.5, -2},        {-2.6, -3},         {2147483646.5, 2147483646},
+        {3e9, 2147483647},  {-3e9, -2147483647 - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfToEven(c.Value), c.Expected) << c.Value;
+    EXPECT_EQ(RoundHalfToEven(std::nan("")), 0);
 }
 
 }  // namespace

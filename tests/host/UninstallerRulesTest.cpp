@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Uninstaller.Rules.h"
 
 namespace {
@@ -116,6 +118,57 @@ TEST(SelfDeletionBatchText, SixLinesInOrder) {
                  "del \"C:\\T\\_Uninstall_0.bat\"\r\n"
                  "cls\r\n"
                  "@exit\r\n");
+}
+
+TEST(SelfDeletionParameters, TheBatchFilesCommandsOnTheInterpretersCommandLine) {
+    EXPECT_STREQ(SelfDeletionParameters("C:\\T\\_Uninstall_0.exe", "C:\\T\\_Uninstall_0.bat").c_str(),
+                 "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\T\\_Uninstall_0.exe\" & "
+                 "del \"C:\\T\\_Uninstall_0.bat\"");
+    // Without a batch file only the executable goes.
+    EXPECT_STREQ(SelfDeletionParameters("C:\\P\\uninstall.exe", nullptr).c_str(),
+                 "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\P\\uninstall.exe\"");
+}
+
+// A stand-in for the system's conversions: code page 1252 to 437 for the two
+// letters the tests use, and short names for one folder.
+bool FakeToOem(const char* ansi, String* oem) {
+    oem->Clear();
+    bool complete = true;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(ansi); *p; p++) {
+        if (*p < 0x80) oem->AppendChar(static_cast<char>(*p));
+        else if (*p == 0xFC) oem->AppendChar('\x81');  // u with diaeresis
+        else {
+            oem->AppendChar('?');
+            complete = false;
+        }
+    }
+    return complete;
+}
+String FakeShortPath(const char* ansi) {
+    std::string path(ansi);
+    std::string folder = "C:\\Users\\\xC5\x81ukasz";  // no OEM 437 form for the first letter
+    if (path.compare(0, folder.size(), folder) != 0) return String();
+    return String(("C:\\Users\\UKASZ~1" + path.substr(folder.size())).c_str());
+}
+const InterpreterPathConversions Fake = {FakeToOem, FakeShortPath};
+
+TEST(PathForInterpreter, OemWhenEveryCharacterMapsElseTheShortPath) {
+    EXPECT_STREQ(PathForInterpreter("C:\\Temp\\_Uninstall_0.exe", Fake).c_str(),
+                 "C:\\Temp\\_Uninstall_0.exe");
+    EXPECT_STREQ(PathForInterpreter("C:\\Users\\J\xFCrgen\\_Uninstall_0.exe", Fake).c_str(),
+                 "C:\\Users\\J\x81rgen\\_Uninstall_0.exe");
+    EXPECT_STREQ(PathForInterpreter("C:\\Users\\\xC5\x81ukasz\\_Uninstall_0.bat", Fake).c_str(),
+                 "C:\\Users\\UKASZ~1\\_Uninstall_0.bat");
+    // Neither form: the OEM text as far as it goes.
+    EXPECT_STREQ(PathForInterpreter("D:\\\xC5x.exe", Fake).c_str(), "D:\\?x.exe");
+}
+
+TEST(SelfDeletionBatchText, OemPathsInTheDeleteLines) {
+    String exe = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.exe", Fake);
+    String bat = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.bat", Fake);
+    EXPECT_STREQ(SelfDeletionBatchText(exe.c_str(), bat.c_str()).c_str(),
+                 "cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"C:\\J\x81\\_Uninstall_0.exe\"\r\n"
+                 "del \"C:\\J\x81\\_Uninstall_0.bat\"\r\ncls\r\n@exit\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "RegistryHelpers.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.Data.h"
 #include "Uninstaller.Run.h"
@@ -30,20 +31,6 @@ void Write(const std::string& path, const std::string& bytes = "x") {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool KeyThere(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-void MakeKey(HKEY root, const std::string& path) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
 void Remove(const std::string& folder) {
     std::string pattern = folder + "*";
     WIN32_FIND_DATAA entry;
@@ -64,15 +51,6 @@ void Remove(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-void DeleteTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    char name[256];
-    while (RegEnumKeyA(key, 0, name, sizeof(name)) == ERROR_SUCCESS) DeleteTree(key, name);
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
-
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,8 +61,8 @@ protected:
     void TearDown() override {
         ResetUninstallData();
         Remove(dir_);
-        DeleteTree(HKEY_CURRENT_USER, "Software\\KwEngineTest");
-        DeleteTree(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest");
+        RawDeleteTree(HKEY_CURRENT_USER, "Software\\KwEngineTest");
+        RawDeleteTree(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest");
     }
     void Load(const std::string& text) { ParseUninstallData(text.data(), text.size()); }
     // A task group with the flag of the running system (Win7) set.
@@ -103,9 +81,9 @@ TEST_F(Engine, PhasesRemoveKeysFilesAndFoldersDeepestFirstAndLeaveWhatMustStay) 
     Write(app + "ro.txt");
     SetFileAttributesA((app + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     Write(app + "Keep\\settings.ini");
-    MakeKey(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Plain\\Sub");
-    MakeKey(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Forced\\Sub\\Deeper");
-    MakeKey(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest\\Machine");
+    ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Plain\\Sub"));
+    ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Forced\\Sub\\Deeper"));
+    ASSERT_TRUE(RawCreate(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest\\Machine"));
     Load("[DoneTasks]\r\nItems=K1,K2,K3,K0\r\n"
          "[K1]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwEngineTest\\Plain\r\n"
          "[K2]\r\nType=0\r\nBaseKey=1\r\nKeyPath=Software\\KwEngineTest\\Machine\r\n"
@@ -127,10 +105,10 @@ TEST_F(Engine, PhasesRemoveKeysFilesAndFoldersDeepestFirstAndLeaveWhatMustStay) 
     EXPECT_TRUE(Exists(app)) << "and the folder above it";
     // A plain delete leaves a key with subkeys; a forced one takes the tree;
     // the parent, listed too, still has the plain key below it.
-    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Plain"));
-    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Forced"));
-    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwEngineTest"));
-    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest\\Machine"));
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Plain"));
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Forced"));
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, "Software\\KwEngineTest"));
+    EXPECT_FALSE(RawExists(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest\\Machine"));
     EXPECT_EQ(DoneTasksList.Count() + UninstallerTasksList.Count() + RegistryKeysList.Count() +
                   CreatedFilesList.Count() + CreatedFoldersList.Count(),
               0u)

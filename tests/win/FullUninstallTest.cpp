@@ -289,12 +289,7 @@ protected:
         if (!httpExisted_) DeleteTree(HKEY_CURRENT_USER, HttpKey);
         for (const char* key : {"Software\\KwTestShared", "Software\\KwTestMachine", UninstallKey})
             DeleteTree(HKEY_LOCAL_MACHINE, key);
-        HKEY env;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_SET_VALUE, &env) ==
-            ERROR_SUCCESS) {
-            RegDeleteValueA(env, "KWTEST_HOME");
-            RegCloseKey(env);
-        }
+        RawDeleteValue(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME");
     }
 
     // The product folder with the uninstaller, its data file and the files
@@ -336,13 +331,7 @@ protected:
         SetText(cu, HttpCommandKey, "", Quoted(Recorder) + " \"%1\"");
         SetText(cu, UninstallKey, "DisplayName", "Kestrelwyn Test Tool");
         SetText(cu, UninstallKey, "DisplayVersion", "2.1");
-        HKEY env;
-        if (RegOpenKeyExA(lm, EnvironmentKey, 0, KEY_SET_VALUE, &env) == ERROR_SUCCESS) {
-            RegSetValueExA(env, "KWTEST_HOME", 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(Product.c_str()),
-                           static_cast<DWORD>(Product.size() + 1));
-            RegCloseKey(env);
-        }
+        RawSetText(lm, EnvironmentKey, "KWTEST_HOME", Product);
         WritePrivateProfileStringA("KwTestTool", "Folder", Product.c_str(), SharedIni.c_str());
         WritePrivateProfileStringA("KwTestTool", "Version", "2.1", SharedIni.c_str());
         WritePrivateProfileStringA("Plugins", "KwTestTool", "kwext.dll", SharedIni.c_str());
@@ -790,11 +779,7 @@ TEST_F(FullUninstall, OnWindows98TheVariableLeavesAutoexecBat) {
     LayOutFiles(
         Localization() + Config("") +
         "[DoneTasks]\r\nItems=Variable\r\n[Variable]\r\nType=4\r\nVariableName=kwtest_home\r\n");
-    HKEY env;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_SET_VALUE, &env),
-              ERROR_SUCCESS);
-    RegSetValueExA(env, "KWTEST_HOME", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Tool"), 8);
-    RegCloseKey(env);
+    ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME", "C:\\Tool"));
     RunOutcome run = Uninstall();
     ExpectCleanEnd(run);
     ExpectConfirmationAndFinal(run);

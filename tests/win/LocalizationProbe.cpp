@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     int rtl = argc > 1 ? atoi(argv[1]) : 0;
     DWORD initial = argc > 2 ? strtoul(argv[2], nullptr, 16) : 0;
-    LocalizationOSCode = GetOSVersionCode();
+    OSCode = GetOSVersionCode();
     LangIsRTL = rtl;
     HWND window = CreateWindowExA(initial, "STATIC", "probe", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                   nullptr, nullptr, nullptr, nullptr);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     char text[256];
-    snprintf(text, sizeof(text), "os=%d window=%08lX control=%08lX owner=%p", LocalizationOSCode,
+    snprintf(text, sizeof(text), "os=%d window=%08lX control=%08lX owner=%p", OSCode,
              static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)),
              static_cast<unsigned long>(GetWindowLongA(control, GWL_EXSTYLE)),
              static_cast<void*>(GetForegroundWindow() == window ? window : nullptr));

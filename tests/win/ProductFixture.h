@@ -8,64 +8,32 @@
 #include <string>
 
 #include "E2EHarness.h"
+#include "RegistryHelpers.h"
 
 namespace e2e {
 
 // KEY_WOW64_32KEY when the uninstaller under test is 32-bit, else 0.
 inline REGSAM UninstallerView() { return UninstallerMachine() == 0x14C ? KEY_WOW64_32KEY : 0; }
 
+// The registry helpers in that view; an empty name is the default value.
 inline void SetText(HKEY root, const std::string& path, const std::string& name,
                     const std::string& value) {
-    HKEY key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | UninstallerView(),
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
+    RawSetText(root, path, name.empty() ? nullptr : name.c_str(), value, UninstallerView());
 }
 
-inline void MakeKey(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_READ | UninstallerView(), nullptr,
-                        &key, nullptr) == ERROR_SUCCESS)
-        RegCloseKey(key);
-}
+inline void MakeKey(HKEY root, const std::string& path) { RawCreate(root, path, UninstallerView()); }
 
 inline bool KeyPresent(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | UninstallerView(), &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return RawExists(root, path, UninstallerView());
 }
 
 inline bool ValuePresent(HKEY root, const std::string& path, const std::string& name) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | UninstallerView(), &key) != ERROR_SUCCESS)
-        return false;
-    bool present = RegQueryValueExA(key, name.empty() ? nullptr : name.c_str(), nullptr, nullptr,
-                                    nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
+    return RawValueExists(root, path, name.empty() ? nullptr : name.c_str(), UninstallerView());
 }
 
 // Deletes a key and everything below it; a missing key is no error.
 inline void DeleteTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | DELETE | UninstallerView(), &key) !=
-        ERROR_SUCCESS)
-        return;
-    char name[512];
-    for (;;) {
-        DWORD size = sizeof(name);
-        if (RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        DeleteTree(root, path + "\\" + name);
-    }
-    RegCloseKey(key);
-    RegDeleteKeyExA(root, path.c_str(), UninstallerView(), 0);
+    RawDeleteTree(root, path, UninstallerView());
 }
 
 // Sets a DWORD value for the guard's lifetime and puts back what was there.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OSCodes.h"
+#include "RegistryHelpers.h"
 #include "RegistryUninstaller.h"
 #include "UninstallerTasks.h"
 
@@ -28,58 +29,6 @@ const char* const EnvironmentKey =
 std::string Unique() {
     static int run = 0;
     return std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++run);
-}
-
-bool RawCreate(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
-bool RawExists(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool RawSetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    LONG status = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
-// The value's type and bytes, or "missing".
-std::string RawValue(HKEY root, const std::string& path, const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "missing";
-    DWORD type = 0;
-    DWORD size = 0;
-    std::string value = "missing";
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::string data(size, '\0');
-        if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) ==
-            ERROR_SUCCESS) {
-            value = std::to_string(type) + ":" + data.substr(0, size);
-        }
-    }
-    RegCloseKey(key);
-    return value;
-}
-
-void RawDeleteTree(HKEY root, const std::string& path) {
-    RegDeleteTreeA(root, path.c_str());
-    RegDeleteKeyA(root, path.c_str());
 }
 
 // Sets the process-wide OS code for one scope and puts the old one back.

@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <string>
 
 #include "Registry.h"
+#include "RegistryHelpers.h"
 
 namespace {
 
@@ -18,55 +21,6 @@ const int64_t LocalMachine = 2147483650LL;
 const int64_t LocalMachineSigned = -2147483646LL;
 
 const char* const TestRoot = "Software\\KestrelwynTest";
-
-bool RawCreate(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
-bool RawExists(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-// The number of subkeys; 0 when the key does not open.
-DWORD RawSubkeyCount(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-    DWORD count = 0;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr);
-    RegCloseKey(key);
-    return count;
-}
-
-bool RawValueExists(HKEY root, const std::string& path, const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    LONG status = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
-bool RawSet(HKEY root, const std::string& path, const char* name, DWORD type,
-            const std::string& data) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    LONG status = RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                                 static_cast<DWORD>(data.size()));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
 
 // Stored text with its terminating NUL, as programs write it.
 std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
@@ -416,10 +370,54 @@ TEST(ExpandEnvironmentText, ExpandsWhatFitsAndKeepsTheTextOtherwise) {
     EXPECT_STREQ(ExpandEnvironmentText(nullptr).c_str(), "");
 }
 
-TEST(NotifyAssociationsChanged, ReturnsWithNoShellWindowListening) {
+// A window registered for changed associations counts the notices it gets:
+// sent straight to its procedure (Wine) or posted to its queue (Windows).
+const UINT AssociationNotice = WM_APP + 7;
+int associationNotices = 0;
+
+LRESULT CALLBACK CountNotices(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == AssociationNotice) {
+        associationNotices++;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The notices that arrived since the last call.
+int TakeAssociationNotices() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    int count = associationNotices;
+    associationNotices = 0;
+    return count;
+}
+
+TEST(NotifyAssociationsChanged, TellsTheShellOncePerCallAndReturnsWithNoOneListening) {
+    // With no window listening, nothing waits for an answer.
+    DWORD start = GetTickCount();
     NotifyAssociationsChanged();
     NotifyAssociationsChanged();
-    SUCCEED();
+    EXPECT_LT(GetTickCount() - start, 2000u);
+
+    WNDCLASSA listenerClass = {};
+    listenerClass.lpfnWndProc = CountNotices;
+    listenerClass.hInstance = GetModuleHandleA(nullptr);
+    listenerClass.lpszClassName = "KwAssociationListener";
+    RegisterClassA(&listenerClass);
+    HWND window = CreateWindowExA(0, listenerClass.lpszClassName, "listener", 0, 0, 0, 0, 0,
+                                  HWND_MESSAGE, nullptr, listenerClass.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    SHChangeNotifyEntry everything = {nullptr, TRUE};
+    ULONG registration = SHChangeNotifyRegister(window, SHCNRF_ShellLevel, SHCNE_ASSOCCHANGED,
+                                                AssociationNotice, 1, &everything);
+    ASSERT_NE(registration, 0u);
+    TakeAssociationNotices();
+    NotifyAssociationsChanged();
+    EXPECT_EQ(TakeAssociationNotices(), 1);
+    NotifyAssociationsChanged();
+    EXPECT_EQ(TakeAssociationNotices(), 1);
+    SHChangeNotifyDeregister(registration);
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the run's outcome as the first process's exit code.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,41 @@ std::string DataFile(const std::string& config, const std::string& groups = "") 
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The text of the log's last line, after its time and process id.
+std::string LastLoggedText(const std::string& log) {
+    size_t end = log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0 ? log.size() - 2
+                                                                               : log.size();
+    size_t start = log.rfind("\r\n", end == 0 ? 0 : end - 1);
+    std::string line = log.substr(start == std::string::npos ? 0 : start + 2,
+                                  end - (start == std::string::npos ? 0 : start + 2));
+    size_t text = line.find("] ");
+    return text == std::string::npos ? line : line.substr(text + 2);
+}
+
+// While it lives, no process of the desktop can create the progress window:
+// a hook of every thread refuses it.
+class ProgressWindowRefusal {
+public:
+    ProgressWindowRefusal() {
+        library_ = LoadLibraryA((HarnessFolder() + "kw_window_refusal.dll").c_str());
+        FARPROC found = library_ ? GetProcAddress(library_, "RefuseProgressWindow") : nullptr;
+        HOOKPROC proc = nullptr;
+        memcpy(&proc, &found, sizeof(proc));
+        if (proc) hook_ = SetWindowsHookExA(WH_CBT, proc, library_, 0);
+    }
+    ~ProgressWindowRefusal() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        if (library_) FreeLibrary(library_);
+    }
+    ProgressWindowRefusal(const ProgressWindowRefusal&) = delete;
+    ProgressWindowRefusal& operator=(const ProgressWindowRefusal&) = delete;
+    bool Active() const { return hook_ != nullptr; }
+
+private:
+    HMODULE library_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
 
 class Unattended : public ::testing::Test {
 protected:
@@ -159,6 +196,61 @@ TEST_F(Unattended, TheSwitchesFollowTheCopysArgumentAndARelativeLogPathIsMadeFul
     std::string log = ReadFileBytes(log_);
     EXPECT_NE(log.find("uninstall copy started /VERYSILENT /NORESTART"), std::string::npos) << log;
     EXPECT_NE(log.find("the uninstall ended: removed, exit code 0"), std::string::npos) << log;
+}
+
+// A window that cannot be made ends the run early, through the same end as
+// every other: the copy's data file goes, and the outcome is the copy's last
+// line in the log.
+TEST_F(Unattended, ARunEndedByAWindowThatCannotBeMadeLogsItsOutcomeLast) {
+    // The hook library is built for the test's own width.
+    ASSERT_EQ(UninstallerMachine(), 0x8664u) << UninstallerUnderTest();
+    ProgressWindowRefusal refusal;
+    ASSERT_TRUE(refusal.Active());
+    const struct {
+        const char* Name;
+        std::string Switches;
+        size_t Boxes;  // the question and the window's error, or none
+        DWORD Code;
+        const char* CopysLast;
+        const char* Last;  // the first process waits for a silent copy and logs after it
+    } cases[] = {
+        {"asked", "/LOG=" + Quoted(log_), 2, 0, "this process ends: failed",
+         "this process ends: failed"},
+        {"silent without boxes", "/SILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log_), 0, 1603,
+         "this process ends: failed, exit code 1603",
+         "the uninstall ended: failed, exit code 1603"},
+    };
+    const std::string data = DataFile("CanBeUninstalledByOthers=1\r\n");
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        DeleteFileA(log_.c_str());
+        RunOutcome run = Uninstall(data, 0, c.Switches);
+        std::string where = std::string(c.Name) + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        EXPECT_FALSE(run.Progress.Seen) << where << run.Describe();
+        ASSERT_EQ(run.Boxes.size(), c.Boxes) << where << run.Describe();
+        if (c.Boxes) {
+            EXPECT_EQ(run.Boxes[1].Text, "The window could not be made.") << where;
+        }
+        ASSERT_FALSE(run.ExitCodes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
+        std::string log = ReadFileBytes(log_);
+        EXPECT_NE(log.find("the progress window could not be created"), std::string::npos)
+            << where << log;
+        EXPECT_EQ(LastLoggedText(log), c.Last) << where << log;
+        size_t copysEnd = log.find(std::string("] ") + c.CopysLast + "\r\n");
+        EXPECT_NE(copysEnd, std::string::npos) << where << log;
+        EXPECT_EQ(log.find("] uninstalling"), std::string::npos) << where << "no phase ran\n" << log;
+        EXPECT_EQ(ReadFileBytes(data_), data) << where << "nothing was removed";
+        // The copy and its data file still go.
+        std::vector<std::string> left;
+        for (int i = 0; i < 100; i++) {
+            left = TemporaryCopies();
+            if (left.empty()) break;
+            Sleep(100);
+        }
+        EXPECT_TRUE(left.empty()) << where;
+    }
 }
 
 }  // namespace
