@@ -333,7 +333,7 @@ std::string RunOutcome::Describe() const {
             s += "; last " + std::to_string(Progress.LastBarPosition) + "\n";
         }
     } else {
-        s += "  no product window\n";
+        s += "  no product window seen\n";
     }
     s += "  exit codes:";
     for (DWORD c : ExitCodes) s += " " + std::to_string(c);
@@ -542,6 +542,21 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
     std::set<HWND> answered;
     HWND productWindow = nullptr;
     HWND bar = nullptr;
+    // Looks for the product window, reads it once, and samples its bar.
+    auto watchWindow = [&]() {
+        if (!outcome.Progress.Seen) {
+            // The product shows its window only once it is complete.
+            productWindow = FindProductWindow(known);
+            if (productWindow) {
+                outcome.Progress = ReadProductWindow(productWindow);
+                if (outcome.Progress.ReadWhileShown) {
+                    bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
+                    if (observe) observe(productWindow, &outcome.Progress, nullptr);
+                }
+            }
+        }
+        if (bar) SampleBar(productWindow, bar, outcome.Progress);
+    };
     DWORD begin = GetTickCount();
     for (;;) {
         // Keep a handle to every process of the job, for its exit code.
@@ -560,18 +575,7 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
                 }
             }
         }
-        if (!outcome.Progress.Seen) {
-            // The product shows its window only once it is complete.
-            productWindow = FindProductWindow(known);
-            if (productWindow) {
-                outcome.Progress = ReadProductWindow(productWindow);
-                if (outcome.Progress.ReadWhileShown) {
-                    bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
-                    if (observe) observe(productWindow, &outcome.Progress, nullptr);
-                }
-            }
-        }
-        if (bar) SampleBar(productWindow, bar, outcome.Progress);
+        watchWindow();
         HWND box = FindForeignBox(answered);
         if (box) {
             Sleep(50);  // let the box finish laying out its controls
@@ -589,7 +593,14 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
             }
             answered.insert(box);
             PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-            for (int i = 0; i < 500 && IsWindow(box); i++) Sleep(10);
+            // The product goes on the moment the box is answered: its window
+            // is looked for while the box closes, or a quick run would show
+            // and destroy it unseen.
+            DWORD answeredAt = GetTickCount();
+            while (IsWindow(box) && GetTickCount() - answeredAt < 5000) {
+                watchWindow();
+                Sleep(1);
+            }
         }
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
         if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
