@@ -41,14 +41,7 @@ build_and_test() {
         summary="$summary\n  build $target: failed"
         return
     fi
-    if [ "$target" = win64 ]; then
-        # Under load a Wine start now and then ends at once with no output
-        # (seen on 2 cores with other builds running): such a test gets one
-        # more try. A test that fails twice still fails the run.
-        run_suite "$target" --repeat until-pass:2
-    else
-        run_suite "$target"
-    fi
+    run_suite "$target"
 }
 
 build_and_test host

@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
                                : boxesSeen++ ? "final.bmp"
                                              : "confirmation.bmp";
             SaveScreenshot(window, shots + name);
+            // The product goes on while the window paints, and may have
+            // destroyed it: a picture of the screen after that is not of
+            // the window, so it is dropped and the run says so.
+            if (progress && !IsWindowVisible(window)) {
+                DeleteFileA((shots + name).c_str());
+                printf("(the progress window went before its picture was taken)\n\n");
+            }
         };
     }
     const std::string product = "C:\\Program Files\\Kestrelwyn Sample";

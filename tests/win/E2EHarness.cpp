@@ -213,10 +213,17 @@ HWND FindChildOfClass(HWND parent, const char* cls) {
 
 // One cross-process read of the bar; the product serves its window only
 // between items, so a busy one is given up on rather than waited for.
-void SampleBar(HWND bar, SeenWindow& seen) {
+// The product destroys its window right after the last item, and a thread
+// that waits on another thread inside DestroyWindow serves the messages
+// sent to it meanwhile: a bar that has had its WM_DESTROY answers
+// PBM_GETPOS through DefWindowProc, with 0. DestroyWindow hides the window
+// before it destroys anything, and the product never hides it otherwise, so
+// an answer counts only when the window was still shown after it came.
+void SampleBar(HWND window, HWND bar, SeenWindow& seen) {
+    if (!bar || !IsWindowVisible(window) || !IsChild(window, bar)) return;
     DWORD_PTR position = 0;
-    if (!bar || !SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 100, &position))
-        return;
+    if (!SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 100, &position)) return;
+    if (!IsWindowVisible(window)) return;
     int value = static_cast<int>(position);
     if (seen.BarPositions.empty() || seen.BarPositions.back() != value)
         seen.BarPositions.push_back(value);
@@ -268,6 +275,15 @@ SeenWindow ReadProductWindow(HWND window) {
         control.ExStyle = static_cast<unsigned long>(GetWindowLongA(child, GWL_EXSTYLE));
         seen.Controls.push_back(control);
     }
+    // A window that was hidden meanwhile was being destroyed (see SampleBar):
+    // its children may have gone half-way through the list, so nothing of
+    // the read is kept rather than a part of it.
+    if (!IsWindowVisible(window)) {
+        SeenWindow late;
+        late.Seen = true;
+        return late;
+    }
+    seen.ReadWhileShown = true;
     return seen;
 }
 
@@ -294,7 +310,9 @@ std::string RunOutcome::Describe() const {
         s += "  shell [" + c.Verb + "] [" + c.File + "] [" + c.Parameters + "] in [" + c.Directory +
              "] show " + std::to_string(c.Show) + "\n";
     }
-    if (Progress.Seen) {
+    if (Progress.Seen && !Progress.ReadWhileShown) {
+        s += "  product window shown, but already going when it was read\n";
+    } else if (Progress.Seen) {
         char styles[64];
         snprintf(styles, sizeof(styles), "style 0x%lX ex 0x%lX", Progress.Style, Progress.ExStyle);
         s += "  window [" + Progress.Title + "] class [" + Progress.Class + "] client " +
@@ -307,11 +325,15 @@ std::string RunOutcome::Describe() const {
                  std::to_string(r.Y) + " " + std::to_string(r.Width) + "x" +
                  std::to_string(r.Height) + (c.Enabled ? "" : " disabled") + " " + styles + "\n";
         }
-        s += "    bar positions:";
-        for (int p : Progress.BarPositions) s += " " + std::to_string(p);
-        s += "; last " + std::to_string(Progress.LastBarPosition) + "\n";
+        if (Progress.BarPositions.empty()) {
+            s += "    bar positions: none, the window went before its bar answered\n";
+        } else {
+            s += "    bar positions:";
+            for (int p : Progress.BarPositions) s += " " + std::to_string(p);
+            s += "; last " + std::to_string(Progress.LastBarPosition) + "\n";
+        }
     } else {
-        s += "  no product window\n";
+        s += "  no product window seen\n";
     }
     s += "  exit codes:";
     for (DWORD c : ExitCodes) s += " " + std::to_string(c);
@@ -520,6 +542,21 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
     std::set<HWND> answered;
     HWND productWindow = nullptr;
     HWND bar = nullptr;
+    // Looks for the product window, reads it once, and samples its bar.
+    auto watchWindow = [&]() {
+        if (!outcome.Progress.Seen) {
+            // The product shows its window only once it is complete.
+            productWindow = FindProductWindow(known);
+            if (productWindow) {
+                outcome.Progress = ReadProductWindow(productWindow);
+                if (outcome.Progress.ReadWhileShown) {
+                    bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
+                    if (observe) observe(productWindow, &outcome.Progress, nullptr);
+                }
+            }
+        }
+        if (bar) SampleBar(productWindow, bar, outcome.Progress);
+    };
     DWORD begin = GetTickCount();
     for (;;) {
         // Keep a handle to every process of the job, for its exit code.
@@ -538,16 +575,7 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
                 }
             }
         }
-        if (!outcome.Progress.Seen) {
-            // The product shows its window only once it is complete.
-            productWindow = FindProductWindow(known);
-            if (productWindow) {
-                outcome.Progress = ReadProductWindow(productWindow);
-                bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
-                if (observe) observe(productWindow, &outcome.Progress, nullptr);
-            }
-        }
-        if (productWindow && IsWindow(productWindow)) SampleBar(bar, outcome.Progress);
+        watchWindow();
         HWND box = FindForeignBox(answered);
         if (box) {
             Sleep(50);  // let the box finish laying out its controls
@@ -565,7 +593,14 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
             }
             answered.insert(box);
             PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-            for (int i = 0; i < 500 && IsWindow(box); i++) Sleep(10);
+            // The product goes on the moment the box is answered: its window
+            // is looked for while the box closes, or a quick run would show
+            // and destroy it unseen.
+            DWORD answeredAt = GetTickCount();
+            while (IsWindow(box) && GetTickCount() - answeredAt < 5000) {
+                watchWindow();
+                Sleep(1);
+            }
         }
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
         if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,

@@ -67,7 +67,10 @@ struct SeenControl {
 // The product's own top-level window of a run (the progress window), read
 // from outside while it was shown.
 struct SeenWindow {
-    bool Seen = false;
+    bool Seen = false;  // a product window was shown
+    // It was read while still shown; otherwise it was already going when the
+    // reader came, and everything below but the bar is left empty.
+    bool ReadWhileShown = false;
     std::string Title;
     std::string Class;
     int ClientWidth = 0;
@@ -76,8 +79,10 @@ struct SeenWindow {
     unsigned long Style = 0;
     unsigned long ExStyle = 0;
     std::vector<SeenControl> Controls;  // in creation order
-    std::vector<int> BarPositions;      // every distinct position seen, in order
-    int LastBarPosition = -1;           // -1 when no bar was read
+    // Every distinct position read, in order: only answers that came while the
+    // window was still shown count (a bar being destroyed answers 0).
+    std::vector<int> BarPositions;
+    int LastBarPosition = -1;  // -1 when no answer counted
     // The `index`-th control of that class (letter case ignored), or null.
     const SeenControl* Find(const std::string& cls, int index = 0) const;
 };
@@ -97,9 +102,10 @@ struct RunOutcome {
 // Picks the button to press (IDOK, IDYES, ...) for a box; by default the first.
 using Answerer = std::function<int(const SeenBox&)>;
 
-// Called once when the product's window is first seen, and once for each
-// box before it is answered; for pictures of what the user saw. `window` is
-// the window on screen at that moment.
+// Called once when the product's window is first seen (and only when it was
+// read while still shown), and once for each box before it is answered; for
+// pictures of what the user saw. `window` is the window on screen at that
+// moment; the product may destroy it at any time after.
 using Observer = std::function<void(HWND window, const SeenWindow* progress, const SeenBox* box)>;
 
 // The folder of the running test program, with a trailing backslash: the
@@ -152,6 +158,8 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer = nullptr
 
 // Reads a top-level window of another process and its children, as
 // RunAndWatch records the progress window; the bar is not sampled.
+// ReadWhileShown is false, and the texts and controls are left out, when
+// the window was no longer shown at the end of the read.
 SeenWindow ReadProductWindow(HWND window);
 
 // Makes Wine report `version` (nt351, win95, ...) to programs named

@@ -47,9 +47,26 @@ REG
     "$WINE" regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w
-    # The long-lived process: Wine's services start now, detached from any test's pipes.
-    setsid "$WINE" "$keeper" </dev/null >/dev/null 2>&1 &
-    sleep 2
+    # A server that stays until cleanup ends it. Debian's wineserver script
+    # passes -p0: a server that ends the moment its last program has gone,
+    # so that every test would otherwise hang on the keeper below being up
+    # in time and staying up. The later -p overrides it. Not on the test's
+    # pipes, which CTest reads until the last holder closes them.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    # The long-lived process: Wine's services and desktop start now,
+    # detached from any test's pipes. It says when they are up.
+    ready="$prefix/kw-keeper-ready"
+    rm -f "$ready"
+    setsid "$WINE" "$keeper" "$(echo "Z:$ready" | tr / '\\')" </dev/null >/dev/null 2>&1 &
+    waited=0
+    while [ ! -e "$ready" ]; do
+        if [ "$waited" -ge 1200 ]; then
+            echo "the keeper process did not start within 120 s" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     echo "Wine prefix ready: $prefix"
     ;;
 cleanup)

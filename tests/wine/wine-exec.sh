@@ -13,11 +13,19 @@ log="$prefix/relay-$$.log"
 : >"$log"
 export KW_RELAY_LOG="$log"
 WINE=${KW_WINE_BINDIR:-/usr/lib/wine}/wine64
-"$WINE" "$@" 2>>"$log"
-status=$?
-if [ $status -ne 0 ]; then
-    echo "--- last lines of Wine's output ---"
+# The program's output still streams to the test (a test that times out
+# shows how far it came); a copy tells whether there was any.
+out="$prefix/output-$$.txt"
+{
+    "$WINE" "$@" 2>>"$log"
+    echo $? >"$out.status"
+} | tee "$out"
+status=$(cat "$out.status" 2>/dev/null || echo 1)
+# A program that printed nothing never reached its own code: say what Wine
+# said, whatever the exit status.
+if [ "$status" -ne 0 ] || [ ! -s "$out" ]; then
+    echo "--- Wine ended with status $status; last lines of Wine's output ---"
     grep -v -e ':Call ' -e ':Ret ' "$log" | tail -n 20
 fi
-rm -f "$log"
-exit $status
+rm -f "$log" "$out" "$out.status"
+exit "$status"
