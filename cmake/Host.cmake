@@ -29,6 +29,11 @@ find_package(GTest REQUIRED)
 add_subdirectory(tests/host)
 
 if(NOT KW_SANITIZE)
+    # Every C++ source laid out by .clang-format (checked once, in the plain
+    # host build).
+    add_test(NAME static.format COMMAND ${SH_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/static/check_format.sh
+        ${CMAKE_SOURCE_DIR})
+
     # Timing means something only without the sanitizers.
     find_package(benchmark REQUIRED)
     add_executable(parse_benchmark tests/bench/ParseBenchmark.cpp)

@@ -27,8 +27,8 @@ String FolderPart(const char* path) {
 bool CreateBrowserProcess(const String& browser, const String& address) {
     MARK_SOURCE();
     String line = BrowserCommandLine(browser.c_str(), address.c_str());
-    ProcessGuard process(StartProcess(browser.c_str(), line.c_str(), nullptr, SW_SHOWNORMAL,
-                                      StartPlain));
+    ProcessGuard process(
+        StartProcess(browser.c_str(), line.c_str(), nullptr, SW_SHOWNORMAL, StartPlain));
     return process.IsValid();
 }
 

@@ -3,8 +3,8 @@
 #include "SourceMark.h"
 #include "Text.h"
 
-HANDLE StartProcess(const char* application, const char* commandLine, const char* folder,
-                    int show, unsigned options) {
+HANDLE StartProcess(const char* application, const char* commandLine, const char* folder, int show,
+                    unsigned options) {
     MARK_SOURCE();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -25,8 +25,8 @@ HANDLE StartProcess(const char* application, const char* commandLine, const char
     MARK_SOURCE();
     if (!CreateProcessA(application, line.Reserve(line.Length()), nullptr, nullptr,
                         (options & StartAsThisProcess) ? TRUE : FALSE,
-                        (options & StartDetached) ? DETACHED_PROCESS : 0, nullptr, folder,
-                        &startup, &created)) {
+                        (options & StartDetached) ? DETACHED_PROCESS : 0, nullptr, folder, &startup,
+                        &created)) {
         return nullptr;
     }
     CloseHandle(created.hThread);

@@ -22,5 +22,5 @@ enum StartOptions : unsigned {
 // `show` is the first window's show state (SW_*), or StartShowUnset. Returns
 // the new process's handle, owned by the caller; null when it could not be
 // started. The thread's handle is closed at once.
-HANDLE StartProcess(const char* application, const char* commandLine, const char* folder,
-                    int show, unsigned options);
+HANDLE StartProcess(const char* application, const char* commandLine, const char* folder, int show,
+                    unsigned options);

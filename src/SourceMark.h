@@ -119,12 +119,12 @@ void SourceFileName(unsigned index, char* out, size_t capacity);
 // Records the current file and line; put at the start of every operation and
 // before every step that can fail (again after a call into another module
 // returns), so that a fault names the last step reached.
-#define MARK_SOURCE()                                                                        \
-    do {                                                                                     \
-        constexpr unsigned kwSourceFile = SourceFileIndex(KW_SOURCE_FILE);                   \
-        static_assert(kwSourceFile != 0 || KW_UNLISTED_SOURCE_MARKS,                         \
-                      "a file that marks is listed in SourceFiles");                         \
+#define MARK_SOURCE()                                                                         \
+    do {                                                                                      \
+        constexpr unsigned kwSourceFile = SourceFileIndex(KW_SOURCE_FILE);                    \
+        static_assert(kwSourceFile != 0 || KW_UNLISTED_SOURCE_MARKS,                          \
+                      "a file that marks is listed in SourceFiles");                          \
         static_assert(__LINE__ < 1u << SourceMarkLineBits, "a mark holds lines below 65536"); \
-        if (kwSourceFile == 0) CurrentSourceFile = KW_SOURCE_FILE;                           \
-        CurrentSourceMark = kwSourceFile << SourceMarkLineBits | __LINE__;                   \
+        if (kwSourceFile == 0) CurrentSourceFile = KW_SOURCE_FILE;                            \
+        CurrentSourceMark = kwSourceFile << SourceMarkLineBits | __LINE__;                    \
     } while (0)

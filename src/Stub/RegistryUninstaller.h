@@ -7,8 +7,8 @@
 // or HKLM (scope 1), only when its DisplayName and DisplayVersion match the
 // arguments (letter case and surrounding blanks ignored). 1 when deleted; 0
 // otherwise (no such entry, another name or version, subkeys, no rights).
-int RemoveUninstallEntry(const char* entryName, const char* displayName,
-                         const char* displayVersion, int scope);
+int RemoveUninstallEntry(const char* entryName, const char* displayName, const char* displayVersion,
+                         int scope);
 
 // Removes the extension's and the program key's class keys (under HKLM on
 // Windows 95 to NT 4.0; under the scope's root from Windows 2000 on, and then

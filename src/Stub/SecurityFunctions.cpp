@@ -38,13 +38,14 @@ int IsProcessElevated() {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
     ProcessGuard owned(token);
     // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
-    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*);
-    TokenInformationFn query = LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"),
-                                                                  "GetTokenInformation");
+    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
+                                              DWORD*);
+    TokenInformationFn query =
+        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
     DWORD elevated = 0;
     DWORD size = 0;
-    if (!query || !query(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated,
-                         sizeof(elevated), &size))
+    if (!query ||
+        !query(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated, sizeof(elevated), &size))
         return 0;
     return elevated ? 1 : 0;
 }
@@ -53,12 +54,14 @@ String NewGuidString() {
     MARK_SOURCE();
     String text;
     GUID guid;
-    if (LateBound.CoCreateGuid && LateBound.StringFromGUID2 && LateBound.CoCreateGuid(&guid) == S_OK) {
+    if (LateBound.CoCreateGuid && LateBound.StringFromGUID2 &&
+        LateBound.CoCreateGuid(&guid) == S_OK) {
         MARK_SOURCE();
         wchar_t wide[40] = {};
         if (LateBound.StringFromGUID2(guid, wide, 40) > 0) {
             char ansi[80] = {};
-            int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof(ansi), nullptr, nullptr);
+            int length =
+                WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof(ansi), nullptr, nullptr);
             if (length > 1) text = String(ansi);
         }
     }

@@ -77,7 +77,8 @@ void StableSortDeepestFirst(E* items, size_t n) {
     E* to = buffer;
     for (int shift = 0; shift < 32; shift += 8) {
         size_t counts[256] = {};
-        for (size_t i = 0; i < n; i++) counts[(DeepestFirstKey(DepthOf(from[i])) >> shift) & 0xFF]++;
+        for (size_t i = 0; i < n; i++)
+            counts[(DeepestFirstKey(DepthOf(from[i])) >> shift) & 0xFF]++;
         if (counts[(DeepestFirstKey(DepthOf(from[0])) >> shift) & 0xFF] == n) continue;
         size_t start = 0;
         for (size_t& count : counts) {
@@ -283,10 +284,10 @@ struct BrowserDetails {
 // The kind that marks each details record.
 template <class T>
 struct DetailsKindOf;
-#define KW_DETAILS_KIND(Record, KindValue)                  \
-    template <>                                             \
-    struct DetailsKindOf<Record> {                          \
-        static constexpr DetailsKind Value = KindValue;     \
+#define KW_DETAILS_KIND(Record, KindValue)              \
+    template <>                                         \
+    struct DetailsKindOf<Record> {                      \
+        static constexpr DetailsKind Value = KindValue; \
     }
 KW_DETAILS_KIND(CloseItemMutexDetails, MutexDetailsKind);
 KW_DETAILS_KIND(CloseItemWindowDetails, WindowDetailsKind);

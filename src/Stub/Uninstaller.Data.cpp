@@ -636,4 +636,3 @@ int32_t RunModeTrailerFromBytes(const unsigned char last4[4]) {
                      (static_cast<uint32_t>(last4[3]) << 24);
     return static_cast<int32_t>(value);
 }
-

@@ -116,8 +116,7 @@ private:
 // it names, or -1 for none (every read then gives defaults). Each field
 // becomes one list element.
 void ForEachItemField(const IniDocument& doc, long listGroup,
-                      void (*visit)(void* context, const String& field, long group),
-                      void* context);
+                      void (*visit)(void* context, const String& field, long group), void* context);
 template <class Visit>
 void ForEachItem(const IniDocument& doc, long listGroup, Visit visit) {
     ForEachItemField(
@@ -147,4 +146,3 @@ void ParseUninstallData(const char* bytes, size_t size);
 int32_t RunModeTrailerFromBytes(const unsigned char last4[4]);
 
 enum TrailerReadResult { TrailerRead = 0, TrailerUnreadable = 1 };
-

@@ -15,7 +15,7 @@ int LoadUninstallData(const char* path) {
     String bytes;
     {
         FileGuard file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.IsValid()) return 0;
         DWORD high = 0;
         DWORD size = GetFileSize(file.Get(), &high);
@@ -42,7 +42,7 @@ int LoadUninstallData(const char* path) {
 int ReadRunModeTrailerFrom(const char* path, int32_t* value) {
     MARK_SOURCE();
     FileGuard file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return TrailerUnreadable;
     DWORD high = 0;
     DWORD size = GetFileSize(file.Get(), &high);

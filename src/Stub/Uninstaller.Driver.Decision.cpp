@@ -62,7 +62,8 @@ RunMode DecideRunMode(const RunModeInputs& in) {
     bool serverArguments = !ArgumentNamePart(in.Argument1).Equals("/IPCServerCommand") &&
                            !ArgumentNamePart(in.Argument2).Equals("/IPCServerResult");
     if (!serverArguments) return RunModeRefusedFromAccount;
-    if (in.OSCode == WinVista && !(in.UacEnabled && in.UacEnabled())) return RunModeRefusedOnAccount;
+    if (in.OSCode == WinVista && !(in.UacEnabled && in.UacEnabled()))
+        return RunModeRefusedOnAccount;
     if (in.OSCode == WinNT4) return RunModeRefusedOnAccount;
     return RunModeServer;
 }
@@ -71,11 +72,16 @@ const DriverMessage& GetDriverMessage(DriverMessageId id) { return Messages[id];
 
 const DriverMessage* MessageForRunMode(RunMode mode) {
     switch (mode) {
-    case RunModeUnreadable: return &Messages[MessageUnreadable];
-    case RunModeTampered: return &Messages[MessageTampered];
-    case RunModeRefusedOnAccount: return &Messages[MessageRefusedOnAccount];
-    case RunModeRefusedFromAccount: return &Messages[MessageRefusedFromAccount];
-    default: return nullptr;
+        case RunModeUnreadable:
+            return &Messages[MessageUnreadable];
+        case RunModeTampered:
+            return &Messages[MessageTampered];
+        case RunModeRefusedOnAccount:
+            return &Messages[MessageRefusedOnAccount];
+        case RunModeRefusedFromAccount:
+            return &Messages[MessageRefusedFromAccount];
+        default:
+            return nullptr;
     }
 }
 

@@ -12,10 +12,10 @@
 bool IsIpcClientArguments(const char* argument1, const char* argument2);
 
 enum RunMode {
-    RunModeNormal,           // the whole uninstall in this process
-    RunModeServer,           // serve an elevated copy of this executable
-    RunModeUnreadable,       // the executable's trailer cannot be read
-    RunModeTampered,         // the trailer is neither 0 nor 1
+    RunModeNormal,              // the whole uninstall in this process
+    RunModeServer,              // serve an elevated copy of this executable
+    RunModeUnreadable,          // the executable's trailer cannot be read
+    RunModeTampered,            // the trailer is neither 0 nor 1
     RunModeRefusedOnAccount,    // rights needed and no split possible here
     RunModeRefusedFromAccount,  // rights needed, yet started as a client
 };

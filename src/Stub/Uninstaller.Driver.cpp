@@ -163,7 +163,8 @@ void RunUninstallDriver() {
     DataFilePath = ExeSiblingPath(executable.c_str(), "dat");
     String argument1 = GetArgument(1);
     String argument2 = GetArgument(2);
-    if (IsIpcClientArguments(argument1.c_str(), argument2.c_str())) SetUpClient(argument1, argument2);
+    if (IsIpcClientArguments(argument1.c_str(), argument2.c_str()))
+        SetUpClient(argument1, argument2);
 
     MARK_SOURCE();
     RunModeInputs inputs = {};

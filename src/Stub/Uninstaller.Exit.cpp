@@ -55,7 +55,8 @@ String SystemText(Query query) {
 
 String ShortPathOf(const char* ansi) {
     MARK_SOURCE();
-    return SystemText([ansi](char* buffer, DWORD size) { return GetShortPathNameA(ansi, buffer, size); });
+    return SystemText(
+        [ansi](char* buffer, DWORD size) { return GetShortPathNameA(ansi, buffer, size); });
 }
 
 const InterpreterPathConversions SystemConversions = {AnsiToOem, ShortPathOf};

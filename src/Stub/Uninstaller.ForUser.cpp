@@ -48,7 +48,8 @@ int UserRemoveFileAssociation(const char* extension, const char* programKey, Idl
 int UserStartProgram(const char* path, const char* commandLine, int runMode, int runHidden,
                      int waitUntilQuit, IdleCallback idle) {
     MARK_SOURCE();
-    if (IpcClientMode) return IpcExecuteProgram(path, commandLine, runMode, runHidden, waitUntilQuit, idle);
+    if (IpcClientMode)
+        return IpcExecuteProgram(path, commandLine, runMode, runHidden, waitUntilQuit, idle);
     return StartProgram(path, commandLine, runMode, runHidden, waitUntilQuit, idle);
 }
 
@@ -60,6 +61,7 @@ int UserLaunchDefaultBrowser(const char* address, IdleCallback idle) {
 int UserRemoveUninstallEntry(const char* entryName, const char* displayName,
                              const char* displayVersion, IdleCallback idle) {
     MARK_SOURCE();
-    if (IpcClientMode) return IpcRemoveUninstallEntry(entryName, displayName, displayVersion, 0, idle);
+    if (IpcClientMode)
+        return IpcRemoveUninstallEntry(entryName, displayName, displayVersion, 0, idle);
     return RemoveUninstallEntry(entryName, displayName, displayVersion, 0);
 }

@@ -10,8 +10,8 @@ namespace {
 int32_t LastRequestId;
 
 // Puts a message into a channel; 0 when the server has gone.
-int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload,
-                 int32_t requestId, IdleCallback idle) {
+int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload, int32_t requestId,
+                 IdleCallback idle) {
     String message = BuildIpcMessage(requestId, payload);
     return WriteChannelUnderMutex(channel.c_str(), mutex, message.c_str(), idle);
 }
@@ -101,8 +101,8 @@ int IpcRemoveFileAssociation(const char* extension, const char* programKey, int3
         idle);
 }
 
-int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode,
-                      int32_t runHidden, int32_t waitUntilQuit, IdleCallback idle) {
+int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode, int32_t runHidden,
+                      int32_t waitUntilQuit, IdleCallback idle) {
     return CallNumber(IpcCommandLine("executeprogramex")
                           .Text(path)
                           .Text(commandLine)

@@ -31,8 +31,8 @@ int IpcDeleteKey(int64_t root, const char* keyPath, IdleCallback idle);
 int IpcDeleteKeyWithSubkeys(int64_t root, const char* keyPath, IdleCallback idle);
 int IpcRemoveFileAssociation(const char* extension, const char* programKey, int32_t scope,
                              IdleCallback idle);
-int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode,
-                      int32_t runHidden, int32_t waitUntilQuit, IdleCallback idle);
+int IpcExecuteProgram(const char* path, const char* commandLine, int32_t runMode, int32_t runHidden,
+                      int32_t waitUntilQuit, IdleCallback idle);
 int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle);
 int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
                             const char* displayVersion, int32_t scope, IdleCallback idle);

@@ -38,44 +38,45 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     int64_t result = 1;
     IpcCommand command = LookUpIpcCommand(word.c_str());
     switch (command) {
-    case IpcInitSessionCommand:
-        *started = true;
-        break;
-    case IpcGetUserNameCommand:
-        break;
-    case IpcValueExistsCommand:
-        result = ValueExists(Number64(1), Field(2), Field(3));
-        break;
-    case IpcDeleteValueCommand:
-        result = DeleteValue(Number64(1), Field(2), Field(3));
-        break;
-    case IpcKeyExistsCommand:
-        result = KeyExists(Number64(1), Field(2));
-        break;
-    case IpcDeleteKeyCommand:
-        result = DeleteKey(Number64(1), Field(2));
-        break;
-    case IpcDeleteKeyWithSubkeysCommand:
-        result = DeleteKeyWithSubkeys(Number64(1), Field(2));
-        break;
-    case IpcRemoveFileAssociationCommand:
-        result = RemoveFileAssociation(Field(1), Field(2), Number32(3));
-        break;
-    case IpcExecuteProgramCommand:
-        // With the wait flag the reply waits until the program has ended.
-        result = StartProgram(Field(1), Field(2), Number32(3), Number32(4), Number32(5), WaitIdle);
-        break;
-    case IpcLaunchDefaultBrowserCommand:
-        result = LaunchDefaultBrowser(Field(1));
-        break;
-    case IpcRemoveUninstallEntryCommand:
-        result = RemoveUninstallEntry(Field(1), Field(2), Field(3), Number32(4));
-        break;
-    case IpcQuitServersCommand:
-        *quit = true;
-        break;
-    default:
-        return;  // an unknown word gets no reply
+        case IpcInitSessionCommand:
+            *started = true;
+            break;
+        case IpcGetUserNameCommand:
+            break;
+        case IpcValueExistsCommand:
+            result = ValueExists(Number64(1), Field(2), Field(3));
+            break;
+        case IpcDeleteValueCommand:
+            result = DeleteValue(Number64(1), Field(2), Field(3));
+            break;
+        case IpcKeyExistsCommand:
+            result = KeyExists(Number64(1), Field(2));
+            break;
+        case IpcDeleteKeyCommand:
+            result = DeleteKey(Number64(1), Field(2));
+            break;
+        case IpcDeleteKeyWithSubkeysCommand:
+            result = DeleteKeyWithSubkeys(Number64(1), Field(2));
+            break;
+        case IpcRemoveFileAssociationCommand:
+            result = RemoveFileAssociation(Field(1), Field(2), Number32(3));
+            break;
+        case IpcExecuteProgramCommand:
+            // With the wait flag the reply waits until the program has ended.
+            result =
+                StartProgram(Field(1), Field(2), Number32(3), Number32(4), Number32(5), WaitIdle);
+            break;
+        case IpcLaunchDefaultBrowserCommand:
+            result = LaunchDefaultBrowser(Field(1));
+            break;
+        case IpcRemoveUninstallEntryCommand:
+            result = RemoveUninstallEntry(Field(1), Field(2), Field(3), Number32(4));
+            break;
+        case IpcQuitServersCommand:
+            *quit = true;
+            break;
+        default:
+            return;  // an unknown word gets no reply
     }
     MARK_SOURCE();
     String reply;
@@ -87,8 +88,8 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     // the reply.
     LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());
     String message = BuildIpcMessage(id, reply.c_str());
-    WriteChannelUnderMutex(IpcChannels.ResultName.c_str(), IpcChannels.ResultMutex,
-                           message.c_str(), WaitIdle);
+    WriteChannelUnderMutex(IpcChannels.ResultName.c_str(), IpcChannels.ResultMutex, message.c_str(),
+                           WaitIdle);
 }
 
 void RunIpcServerLoop(void* clientProcess) {
@@ -117,7 +118,8 @@ void RunIpcServerLoop(void* clientProcess) {
             // A client that has ended (faulted, or was ended) sends nothing
             // more: without this the server would poll for ever and never
             // delete its copy.
-            if (clientProcess && WaitForSingleObject(clientProcess, 0) == WAIT_OBJECT_0) quit = true;
+            if (clientProcess && WaitForSingleObject(clientProcess, 0) == WAIT_OBJECT_0)
+                quit = true;
         } else {
             ServeIpcMessage(command.c_str(), &started, &quit);
         }

@@ -106,39 +106,39 @@ void RemoveCreatedFolder(const char* path) {
 void RunPlanStep(const PlanStep& step) {
     MARK_SOURCE();
     switch (step.Operation) {
-    case PlanUndo:
-        UndoDoneTask(DoneTasksList[step.Index]);
-        break;
-    case PlanTask:
-    case PlanProgramAfter:
-        RunUninstallerTask(UninstallerTasksList[step.Index],
-                           step.Operation == PlanTask ? PassBeforeRemoval : PassAfterRemoval);
-        break;
-    case PlanRegistryKey:
-        RemoveRegistryKey(RegistryKeysList[step.Index]);
-        break;
-    case PlanEnterExeFolder: {
-        String folder = FolderOfPath(GetExecutablePath().c_str());
-        if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
-        break;
-    }
-    case PlanFile:
-        RemoveCreatedFile(CreatedFilesList[step.Index].c_str());
-        break;
-    case PlanFolder:
-        RemoveCreatedFolder(CreatedFoldersList[step.Index].Path.c_str());
-        break;
-    default:
-        break;
+        case PlanUndo:
+            UndoDoneTask(DoneTasksList[step.Index]);
+            break;
+        case PlanTask:
+        case PlanProgramAfter:
+            RunUninstallerTask(UninstallerTasksList[step.Index],
+                               step.Operation == PlanTask ? PassBeforeRemoval : PassAfterRemoval);
+            break;
+        case PlanRegistryKey:
+            RemoveRegistryKey(RegistryKeysList[step.Index]);
+            break;
+        case PlanEnterExeFolder: {
+            String folder = FolderOfPath(GetExecutablePath().c_str());
+            if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.c_str());
+            break;
+        }
+        case PlanFile:
+            RemoveCreatedFile(CreatedFilesList[step.Index].c_str());
+            break;
+        case PlanFolder:
+            RemoveCreatedFolder(CreatedFoldersList[step.Index].Path.c_str());
+            break;
+        default:
+            break;
     }
 }
 
 HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style,
                  const LayoutRect& r) {
     MARK_SOURCE();
-    HWND child = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.X, r.Y,
-                                 r.Width, r.Height, parent, nullptr, GetModuleHandleA(nullptr),
-                                 nullptr);
+    HWND child =
+        CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.X, r.Y, r.Width,
+                        r.Height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont), FALSE);
     return child;
 }
@@ -159,8 +159,9 @@ HWND CreateProgressWindow(HWND* bar) {
     ProgressWindowLayout layout = ProgressLayout(DpiScaleX, DpiScaleY);
     RECT outer = {0, 0, layout.ClientWidth, layout.ClientHeight};
     AdjustWindowRectEx(&outer, WS_CAPTION, FALSE, 0);
-    LayoutRect place = CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
-                                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    LayoutRect place =
+        CentredOnScreen(outer.right - outer.left, outer.bottom - outer.top,
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MARK_SOURCE();
     const char* title = LocalizedText(Text::ProgressTitle);
     HWND window = CreateWindowExA(0, ProgressClassName, title, WS_CAPTION, place.X, place.Y,

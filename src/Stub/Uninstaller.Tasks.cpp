@@ -44,16 +44,36 @@ const ProtectedFolders& SystemFolders() {
     // Program Files views; a folder the system lacks comes back empty and
     // is skipped.
     static const uint8_t Csidls[] = {
-        0x24 /* WINDOWS */,          0x25 /* SYSTEM */,          0x29 /* SYSTEMX86 */,
-        0x26 /* PROGRAM_FILES */,    0x2A /* PROGRAM_FILESX86 */, 0x2B /* PROGRAM_FILES_COMMON */,
-        0x2C /* PROGRAM_FILES_COMMONX86 */, 0x23 /* COMMON_APPDATA */, 0x28 /* PROFILE */,
-        0x10 /* DESKTOPDIRECTORY */, 0x05 /* PERSONAL */,        0x1A /* APPDATA */,
-        0x1C /* LOCAL_APPDATA */,    0x19 /* COMMON_DESKTOPDIRECTORY */, 0x2E /* COMMON_DOCUMENTS */,
-        0x14 /* FONTS */,            0x0B /* STARTMENU */,       0x16 /* COMMON_STARTMENU */,
-        0x02 /* PROGRAMS */,         0x17 /* COMMON_PROGRAMS */, 0x07 /* STARTUP */,
-        0x18 /* COMMON_STARTUP */,   0x27 /* MYPICTURES */,      0x0D /* MYMUSIC */,
-        0x0E /* MYVIDEO */,          0x06 /* FAVORITES */,       0x20 /* INTERNET_CACHE */,
-        0x21 /* COOKIES */,          0x22 /* HISTORY */,         0x15 /* TEMPLATES */,
+        0x24 /* WINDOWS */,
+        0x25 /* SYSTEM */,
+        0x29 /* SYSTEMX86 */,
+        0x26 /* PROGRAM_FILES */,
+        0x2A /* PROGRAM_FILESX86 */,
+        0x2B /* PROGRAM_FILES_COMMON */,
+        0x2C /* PROGRAM_FILES_COMMONX86 */,
+        0x23 /* COMMON_APPDATA */,
+        0x28 /* PROFILE */,
+        0x10 /* DESKTOPDIRECTORY */,
+        0x05 /* PERSONAL */,
+        0x1A /* APPDATA */,
+        0x1C /* LOCAL_APPDATA */,
+        0x19 /* COMMON_DESKTOPDIRECTORY */,
+        0x2E /* COMMON_DOCUMENTS */,
+        0x14 /* FONTS */,
+        0x0B /* STARTMENU */,
+        0x16 /* COMMON_STARTMENU */,
+        0x02 /* PROGRAMS */,
+        0x17 /* COMMON_PROGRAMS */,
+        0x07 /* STARTUP */,
+        0x18 /* COMMON_STARTUP */,
+        0x27 /* MYPICTURES */,
+        0x0D /* MYMUSIC */,
+        0x0E /* MYVIDEO */,
+        0x06 /* FAVORITES */,
+        0x20 /* INTERNET_CACHE */,
+        0x21 /* COOKIES */,
+        0x22 /* HISTORY */,
+        0x15 /* TEMPLATES */,
     };
     for (int csidl : Csidls) AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
     // The users' folder holds every user's profile.
@@ -214,49 +234,49 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
     if (!item.Details) return 1;
     if (item.Type != TaskType::RunProgram && pass != PassBeforeRemoval) return 1;
     switch (item.Type) {
-    case TaskType::RunProgram:
-        if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
-        break;
-    case TaskType::DeleteRegistryValue:
-        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
-        break;
-    case TaskType::CopyOneFile:
-        if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);
-        break;
-    case TaskType::DeleteOneFile:
-        if (const auto* d = DetailsOf<FilePathDetails>(item)) DeleteFileTask(*d);
-        break;
-    case TaskType::CreateFolder:
-        if (const auto* d = DetailsOf<FolderCreateDetails>(item)) {
-            if (!d->Address.IsEmpty()) {
-                CreateFolderPath(d->Address.c_str());
-                CreateOneFolder(d->Address.c_str(), d->Address.Length());
-                LogOperation(
-                    "create folder", d->Address.c_str(), nullptr,
-                    QueryFileSize(d->Address.c_str()) == FileSizeFolder ? "done" : "failed");
+        case TaskType::RunProgram:
+            if (const auto* d = DetailsOf<RunProgramDetails>(item)) RunProgramTask(*d, pass);
+            break;
+        case TaskType::DeleteRegistryValue:
+            if (const auto* d = DetailsOf<RegistryValueDetails>(item)) DeleteRegistryValue(*d);
+            break;
+        case TaskType::CopyOneFile:
+            if (const auto* d = DetailsOf<FileCopyDetails>(item)) CopyFileTask(*d);
+            break;
+        case TaskType::DeleteOneFile:
+            if (const auto* d = DetailsOf<FilePathDetails>(item)) DeleteFileTask(*d);
+            break;
+        case TaskType::CreateFolder:
+            if (const auto* d = DetailsOf<FolderCreateDetails>(item)) {
+                if (!d->Address.IsEmpty()) {
+                    CreateFolderPath(d->Address.c_str());
+                    CreateOneFolder(d->Address.c_str(), d->Address.Length());
+                    LogOperation(
+                        "create folder", d->Address.c_str(), nullptr,
+                        QueryFileSize(d->Address.c_str()) == FileSizeFolder ? "done" : "failed");
+                }
             }
-        }
-        break;
-    case TaskType::DeleteFolder:
-        if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
-            if (d->Address.IsEmpty()) break;
-            if (QueryFileSize(d->Address.c_str()) == FileSizeFolder)
-                DeleteFolder(d->Address.c_str(), d->Recursive == 1, d->Force == 1);
-            else
-                LogOperation("delete folder", d->Address.c_str(), nullptr, "not there");
-        }
-        break;
-    case TaskType::OpenInBrowser:
-        if (const auto* d = DetailsOf<BrowserDetails>(item)) {
-            if (d->Address.IsEmpty()) break;
-            int opened = d->RunForUser == 1
-                             ? UserLaunchDefaultBrowser(d->Address.c_str(), WaitIdlePumpingEvents)
-                             : LaunchDefaultBrowser(d->Address.c_str());
-            LogOperation("open web page", d->Address.c_str(), nullptr, ResultText(opened));
-        }
-        break;
-    default:
-        break;
+            break;
+        case TaskType::DeleteFolder:
+            if (const auto* d = DetailsOf<FolderRemoveDetails>(item)) {
+                if (d->Address.IsEmpty()) break;
+                if (QueryFileSize(d->Address.c_str()) == FileSizeFolder)
+                    DeleteFolder(d->Address.c_str(), d->Recursive == 1, d->Force == 1);
+                else
+                    LogOperation("delete folder", d->Address.c_str(), nullptr, "not there");
+            }
+            break;
+        case TaskType::OpenInBrowser:
+            if (const auto* d = DetailsOf<BrowserDetails>(item)) {
+                if (d->Address.IsEmpty()) break;
+                int opened = d->RunForUser == 1 ? UserLaunchDefaultBrowser(d->Address.c_str(),
+                                                                           WaitIdlePumpingEvents)
+                                                : LaunchDefaultBrowser(d->Address.c_str());
+                LogOperation("open web page", d->Address.c_str(), nullptr, ResultText(opened));
+            }
+            break;
+        default:
+            break;
     }
     MARK_SOURCE();
     return 1;

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
             reporter.Small, reporter.Large, file.size(), ratio, memoryRatio);
         met = true;
         if (reporter.Large >= 150.0) {
-            printf("miss: 100,000 entries take %.2f ms, the goal is under 150 ms\n", reporter.Large);
+            printf("miss: 100,000 entries take %.2f ms, the goal is under 150 ms\n",
+                   reporter.Large);
             met = false;
         }
         if (ratio > 11.0) {

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A channel holds text up to its first NUL.
-    String text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    String text(reinterpret_cast<const char*>(data),
+                strnlen(reinterpret_cast<const char*>(data), size));
     int32_t id = 0;
     String payload;
     if (!DecodeIpcMessage(text.c_str(), &id, &payload)) return 0;
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     String again = BuildIpcMessage(id, payload.c_str());
     int32_t id2 = 0;
     String payload2;
-    if (!DecodeIpcMessage(again.c_str(), &id2, &payload2) || id2 != id || !payload2.Equals(payload)) abort();
+    if (!DecodeIpcMessage(again.c_str(), &id2, &payload2) || id2 != id || !payload2.Equals(payload))
+        abort();
     int count = ParseCsvLine(payload.c_str(), ',');
     if (count == 0) return 0;
     String word = GetCsvField(0);

@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // list, the bar never going back, and full after the last item.
     UninstallPlan plan;
     BuildUninstallPlan(size ? data[0] : 0, &plan);
-    const size_t counts[] = {DoneTasksList.Count(),    UninstallerTasksList.Count(),
-                             RegistryKeysList.Count(), 1,
-                             CreatedFilesList.Count(), CreatedFoldersList.Count(),
-                             UninstallerTasksList.Count()};
+    const size_t counts[] = {
+        DoneTasksList.Count(),    UninstallerTasksList.Count(), RegistryKeysList.Count(),    1,
+        CreatedFilesList.Count(), CreatedFoldersList.Count(),   UninstallerTasksList.Count()};
     int bar = 0;
     int64_t moves = 0;
     for (size_t i = 0; i < plan.Steps.Count(); i++) {
         const PlanStep& step = plan.Steps[i];
-        if (step.Operation > PlanProgramAfter || step.Index >= counts[step.Operation]) __builtin_trap();
+        if (step.Operation > PlanProgramAfter || step.Index >= counts[step.Operation])
+            __builtin_trap();
         if (step.Bar < 0) continue;
         if (step.Bar < bar || step.Bar > 100) __builtin_trap();
         bar = step.Bar;

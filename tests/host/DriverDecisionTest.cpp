@@ -35,28 +35,45 @@ const char* const Result = "/IPCServerResult=Local\\{B}";
 
 TEST(DecideRunMode, EveryRowOfTheDecision) {
     const ModeCase cases[] = {
-        {"unreadable executable", TrailerUnreadable, 0, Win7, 1, "", "", UacOn, RunModeUnreadable, false},
+        {"unreadable executable", TrailerUnreadable, 0, Win7, 1, "", "", UacOn, RunModeUnreadable,
+         false},
         {"trailer 2", TrailerRead, 2, Win7, 1, "", "", UacOn, RunModeTampered, false},
-        {"trailer -1 (file too short)", TrailerRead, -1, Win7, 0, "", "", UacOn, RunModeTampered, false},
-        {"trailer 0, standard user, XP", TrailerRead, 0, WinXP, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 0, standard user, NT 4.0", TrailerRead, 0, WinNT4, 0, "", "", UacOn, RunModeNormal, false},
+        {"trailer -1 (file too short)", TrailerRead, -1, Win7, 0, "", "", UacOn, RunModeTampered,
+         false},
+        {"trailer 0, standard user, XP", TrailerRead, 0, WinXP, 0, "", "", UacOn, RunModeNormal,
+         false},
+        {"trailer 0, standard user, NT 4.0", TrailerRead, 0, WinNT4, 0, "", "", UacOn,
+         RunModeNormal, false},
         {"trailer 1 on Windows 98", TrailerRead, 1, Win98, 0, "", "", UacOn, RunModeNormal, false},
         {"trailer 1 on Windows Me", TrailerRead, 1, WinMe, 0, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1, administrator, Windows 7", TrailerRead, 1, Win7, 1, "", "", UacOn, RunModeNormal, false},
-        {"trailer 1, standard user, NT 4.0", TrailerRead, 1, WinNT4, 0, "", "", UacOn, RunModeRefusedOnAccount, false},
-        {"trailer 1, Vista without UAC", TrailerRead, 1, WinVista, 0, "", "", UacOff, RunModeRefusedOnAccount, true},
-        {"trailer 1, Vista with UAC", TrailerRead, 1, WinVista, 0, "", "", UacOn, RunModeServer, true},
-        {"trailer 1, standard user, 2000", TrailerRead, 1, Win2000, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, XP", TrailerRead, 1, WinXP, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, 7", TrailerRead, 1, Win7, 0, "", "", UacOff, RunModeServer, false},
-        {"trailer 1, standard user, Server 2008", TrailerRead, 1, WinServer2008, 0, "", "", UacOff, RunModeServer, false},
-        {"elevated copy still lacking rights", TrailerRead, 1, Win7, 0, Command, Result, UacOn, RunModeRefusedFromAccount, false},
-        {"only the command argument", TrailerRead, 1, Win7, 0, Command, "", UacOn, RunModeRefusedFromAccount, false},
-        {"only the result argument", TrailerRead, 1, Win7, 0, "", Result, UacOn, RunModeRefusedFromAccount, false},
+        {"trailer 1, administrator, Windows 7", TrailerRead, 1, Win7, 1, "", "", UacOn,
+         RunModeNormal, false},
+        {"trailer 1, standard user, NT 4.0", TrailerRead, 1, WinNT4, 0, "", "", UacOn,
+         RunModeRefusedOnAccount, false},
+        {"trailer 1, Vista without UAC", TrailerRead, 1, WinVista, 0, "", "", UacOff,
+         RunModeRefusedOnAccount, true},
+        {"trailer 1, Vista with UAC", TrailerRead, 1, WinVista, 0, "", "", UacOn, RunModeServer,
+         true},
+        {"trailer 1, standard user, 2000", TrailerRead, 1, Win2000, 0, "", "", UacOff,
+         RunModeServer, false},
+        {"trailer 1, standard user, XP", TrailerRead, 1, WinXP, 0, "", "", UacOff, RunModeServer,
+         false},
+        {"trailer 1, standard user, 7", TrailerRead, 1, Win7, 0, "", "", UacOff, RunModeServer,
+         false},
+        {"trailer 1, standard user, Server 2008", TrailerRead, 1, WinServer2008, 0, "", "", UacOff,
+         RunModeServer, false},
+        {"elevated copy still lacking rights", TrailerRead, 1, Win7, 0, Command, Result, UacOn,
+         RunModeRefusedFromAccount, false},
+        {"only the command argument", TrailerRead, 1, Win7, 0, Command, "", UacOn,
+         RunModeRefusedFromAccount, false},
+        {"only the result argument", TrailerRead, 1, Win7, 0, "", Result, UacOn,
+         RunModeRefusedFromAccount, false},
         {"channel names in other letter case are no channel arguments", TrailerRead, 1, Win7, 0,
          "/ipcservercommand=x", "/IPCSERVERRESULT=y", UacOn, RunModeServer, false},
-        {"client with rights", TrailerRead, 1, Win7, 1, Command, Result, UacOn, RunModeNormal, false},
-        {"trailer 1, Windows 95 counts as administrator", TrailerRead, 1, Win95, 1, "", "", UacOn, RunModeNormal, false},
+        {"client with rights", TrailerRead, 1, Win7, 1, Command, Result, UacOn, RunModeNormal,
+         false},
+        {"trailer 1, Windows 95 counts as administrator", TrailerRead, 1, Win95, 1, "", "", UacOn,
+         RunModeNormal, false},
     };
     for (const ModeCase& c : cases) {
         uacAsked = 0;
@@ -82,8 +99,9 @@ TEST(DecideRunMode, RefusalsCarryTheirMessages) {
     EXPECT_NE(std::string(on->Text).find("uninstalled on your account"), std::string::npos);
     EXPECT_NE(std::string(from->Text).find("uninstalled from your account"), std::string::npos);
     // The fixed spellings users and vendors already know, kept as they are.
-    EXPECT_STREQ(GetDriverMessage(MessageChannelMutexes).Text,
-                 "Error accesing the inter-process synchronization mutexes. Insufficient permissions?");
+    EXPECT_STREQ(
+        GetDriverMessage(MessageChannelMutexes).Text,
+        "Error accesing the inter-process synchronization mutexes. Insufficient permissions?");
     EXPECT_STREQ(GetDriverMessage(MessageNoChannelBlocks).Text,
                  "Error opening inter-process comunication servers.");
     EXPECT_EQ(GetDriverMessage(MessageNoChannelBlocks).Icon, 0x10u);

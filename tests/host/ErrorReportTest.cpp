@@ -214,8 +214,8 @@ TEST(SourceMark, EveryFileThatMarksIsListedOnceUnderItsName) {
         }
         EXPECT_EQ(path.stem().string(), SourceFiles[index]) << path;
         auto placed = marking.emplace(index, path.string());
-        EXPECT_TRUE(placed.second) << path << " and " << placed.first->second << " share "
-                                   << SourceFiles[index];
+        EXPECT_TRUE(placed.second)
+            << path << " and " << placed.first->second << " share " << SourceFiles[index];
     }
     // Every listed name is a file of src/, listed once and in order.
     std::set<std::string> files;

@@ -50,9 +50,17 @@ TEST(BuildIpcMessage, RoundTripsThroughTheDecoder) {
 }
 
 TEST(IpcCommandLine, EveryFieldQuotedIntegersAsSigned64BitText) {
-    EXPECT_STREQ(IpcCommandLine("reg_deletekey").Number(2147483649LL).Text("Software\\Example").Line().c_str(),
+    EXPECT_STREQ(IpcCommandLine("reg_deletekey")
+                     .Number(2147483649LL)
+                     .Text("Software\\Example")
+                     .Line()
+                     .c_str(),
                  "\"reg_deletekey\",\"2147483649\",\"Software\\Example\"");
-    EXPECT_STREQ(IpcCommandLine("reg_keyexists").Number(static_cast<int32_t>(0x80000001u)).Text("").Line().c_str(),
+    EXPECT_STREQ(IpcCommandLine("reg_keyexists")
+                     .Number(static_cast<int32_t>(0x80000001u))
+                     .Text("")
+                     .Line()
+                     .c_str(),
                  "\"reg_keyexists\",\"-2147483647\",\"\"");
     EXPECT_STREQ(IpcCommandLine("getusername").Line().c_str(), "\"getusername\"");
     // A quote inside a field is written as it is.
@@ -83,10 +91,18 @@ TEST(IpcCommandLine, FieldsArriveIntactThroughTheCsvRules) {
 }
 
 TEST(LookUpIpcCommand, TheTwelveWordsAndNothingElse) {
-    const char* words[] = {"initsession",     "getusername",           "reg_valueexists",
-                           "reg_deletevalue", "reg_keyexists",         "reg_deletekey",
-                           "reg_deletekeywithallsub", "reg_removeassociatefile", "executeprogramex",
-                           "launchdefaultbrowser",    "reg_removeuninstall",     "quitservers"};
+    const char* words[] = {"initsession",
+                           "getusername",
+                           "reg_valueexists",
+                           "reg_deletevalue",
+                           "reg_keyexists",
+                           "reg_deletekey",
+                           "reg_deletekeywithallsub",
+                           "reg_removeassociatefile",
+                           "executeprogramex",
+                           "launchdefaultbrowser",
+                           "reg_removeuninstall",
+                           "quitservers"};
     for (int i = 0; i < 12; i++) {
         IpcCommand command = LookUpIpcCommand(words[i]);
         EXPECT_NE(command, IpcUnknownCommand) << words[i];

@@ -93,9 +93,20 @@ TEST(String, GrowsAppendsAndCompares) {
 // The decimal digits come from a division in 32-bit steps: every kind of
 // 64-bit value, against the C library's formatting.
 TEST(String, AppendDecimalMatchesTheCLibrary) {
-    std::vector<int64_t> values = {0, 9, 10, -10, INT64_MAX, INT64_MIN, INT64_MIN + 1,
-                                   INT32_MAX, INT32_MIN, 4294967295LL, 4294967296LL,
-                                   42949672950LL, 429496729600LL, -4294967297LL};
+    std::vector<int64_t> values = {0,
+                                   9,
+                                   10,
+                                   -10,
+                                   INT64_MAX,
+                                   INT64_MIN,
+                                   INT64_MIN + 1,
+                                   INT32_MAX,
+                                   INT32_MIN,
+                                   4294967295LL,
+                                   4294967296LL,
+                                   42949672950LL,
+                                   429496729600LL,
+                                   -4294967297LL};
     for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
         values.push_back(p - 1);
         values.push_back(p);
@@ -165,10 +176,13 @@ TEST(RoundHalfToEven, NearestWithTiesToTheEvenNeighbourAndClampedToInt) {
         double Value;
         int Expected;
     } cases[] = {
-        {0.0, 0},           {0.4999, 0},       {0.5, 0},           {1.5, 2},
-        {2.5, 2},           {2.5000001, 3},    {37.5, 38},         {-0.5, 0},
-        {-1.5, -2},         {-2.5, -2},        {-2.6, -3},         {2147483646.5, 2147483646},
-        {3e9, 2147483647},  {-3e9, -2147483647 - 1},
+        {0.0, 0},          {0.4999, 0},
+        {0.5, 0},          {1.5, 2},
+        {2.5, 2},          {2.5000001, 3},
+        {37.5, 38},        {-0.5, 0},
+        {-1.5, -2},        {-2.5, -2},
+        {-2.6, -3},        {2147483646.5, 2147483646},
+        {3e9, 2147483647}, {-3e9, -2147483647 - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfToEven(c.Value), c.Expected) << c.Value;
     EXPECT_EQ(RoundHalfToEven(std::nan("")), 0);

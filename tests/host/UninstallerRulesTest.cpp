@@ -121,9 +121,10 @@ TEST(SelfDeletionBatchText, SixLinesInOrder) {
 }
 
 TEST(SelfDeletionParameters, TheBatchFilesCommandsOnTheInterpretersCommandLine) {
-    EXPECT_STREQ(SelfDeletionParameters("C:\\T\\_Uninstall_0.exe", "C:\\T\\_Uninstall_0.bat").c_str(),
-                 "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\T\\_Uninstall_0.exe\" & "
-                 "del \"C:\\T\\_Uninstall_0.bat\"");
+    EXPECT_STREQ(
+        SelfDeletionParameters("C:\\T\\_Uninstall_0.exe", "C:\\T\\_Uninstall_0.bat").c_str(),
+        "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\T\\_Uninstall_0.exe\" & "
+        "del \"C:\\T\\_Uninstall_0.bat\"");
     // Without a batch file only the executable goes.
     EXPECT_STREQ(SelfDeletionParameters("C:\\P\\uninstall.exe", nullptr).c_str(),
                  "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\P\\uninstall.exe\"");
@@ -135,8 +136,10 @@ bool FakeToOem(const char* ansi, String* oem) {
     oem->Clear();
     bool complete = true;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(ansi); *p; p++) {
-        if (*p < 0x80) oem->AppendChar(static_cast<char>(*p));
-        else if (*p == 0xFC) oem->AppendChar('\x81');  // u with diaeresis
+        if (*p < 0x80)
+            oem->AppendChar(static_cast<char>(*p));
+        else if (*p == 0xFC)
+            oem->AppendChar('\x81');  // u with diaeresis
         else {
             oem->AppendChar('?');
             complete = false;
@@ -166,9 +169,10 @@ TEST(PathForInterpreter, OemWhenEveryCharacterMapsElseTheShortPath) {
 TEST(SelfDeletionBatchText, OemPathsInTheDeleteLines) {
     String exe = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.exe", Fake);
     String bat = PathForInterpreter("C:\\J\xFC\\_Uninstall_0.bat", Fake);
-    EXPECT_STREQ(SelfDeletionBatchText(exe.c_str(), bat.c_str()).c_str(),
-                 "cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"C:\\J\x81\\_Uninstall_0.exe\"\r\n"
-                 "del \"C:\\J\x81\\_Uninstall_0.bat\"\r\ncls\r\n@exit\r\n");
+    EXPECT_STREQ(
+        SelfDeletionBatchText(exe.c_str(), bat.c_str()).c_str(),
+        "cd \\\r\nping -n 5 -w 1000 127.0.0.1 >NUL\r\ndel \"C:\\J\x81\\_Uninstall_0.exe\"\r\n"
+        "del \"C:\\J\x81\\_Uninstall_0.bat\"\r\ncls\r\n@exit\r\n");
 }
 
 }  // namespace

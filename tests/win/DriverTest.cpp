@@ -15,15 +15,23 @@ namespace {
 // Texts 1 to 17 of the product, distinct so that every message shows which
 // text it used.
 std::string Localization() {
-    const char* const texts[17] = {"Tool removed",  "Tool was removed.",
-                             "[mutex $P]",    "[window $P]",
-                             "Tool is running", "Close these first: $P",
-                             "Remove Tool",   "Remove Tool and all of its parts?",
-                             "Removing Tool", "Cannot remove",
-                             "The window could not be made.", "Please wait",
-                             "Cancel",        "Restart",
-                             "Restart now?",  "[process $P]",
-                             "$P installed Tool; $Q may not remove it."};
+    const char* const texts[17] = {"Tool removed",
+                                   "Tool was removed.",
+                                   "[mutex $P]",
+                                   "[window $P]",
+                                   "Tool is running",
+                                   "Close these first: $P",
+                                   "Remove Tool",
+                                   "Remove Tool and all of its parts?",
+                                   "Removing Tool",
+                                   "Cannot remove",
+                                   "The window could not be made.",
+                                   "Please wait",
+                                   "Cancel",
+                                   "Restart",
+                                   "Restart now?",
+                                   "[process $P]",
+                                   "$P installed Tool; $Q may not remove it."};
     return LocalizationGroup(texts);
 }
 
@@ -93,7 +101,8 @@ TEST_F(Driver, ConfirmationAnsweredNoRemovesNothingAndTheCopyDeletesItself) {
         std::string Parameters;
     } cases[] = {
         {"winxp", "/C \"" + bat + "\""},
-        {"win7", "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"" + exe + "\" & del \"" + bat + "\""},
+        {"win7",
+         "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"" + exe + "\" & del \"" + bat + "\""},
     };
     for (const auto& c : cases) {
         WineVersionGuard version("_Uninstall_0.exe", c.Version);
@@ -154,7 +163,8 @@ TEST_F(Driver, CopiesDeleteThemselvesFromAwkwardlyNamedFolders) {
         ASSERT_EQ(run.Boxes.size(), 1u) << where << run.Describe();
         ExpectConfirmation(run.Boxes[0], run);
         ASSERT_FALSE(run.Started.empty()) << where << run.Describe();
-        EXPECT_EQ(run.Started[0].CommandLine, "\"" + TemporaryFolder() + "_Uninstall_0.exe\" /StartUninstall")
+        EXPECT_EQ(run.Started[0].CommandLine,
+                  "\"" + TemporaryFolder() + "_Uninstall_0.exe\" /StartUninstall")
             << where;
         ExpectCleanEnd(run, where);
         RemoveTree(product_);

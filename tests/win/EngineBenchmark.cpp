@@ -35,7 +35,8 @@ Layout Make(int scale) {
         l.Folders.push_back(folder);
         for (int i = 0; i < 100; i++) {
             std::string file = folder + "file" + std::to_string(i) + ".dat";
-            HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            HANDLE h =
+                CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD w;
             WriteFile(h, "data", 4, &w, nullptr);
             CloseHandle(h);
@@ -51,7 +52,8 @@ Layout Make(int scale) {
     for (int k = 0; k < 2000 * scale; k++) {
         std::string key = "Software\\KwBench\\K" + std::to_string(k);
         HKEY h;
-        RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+        RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                        nullptr);
         RegCloseKey(h);
         l.Keys.push_back(key);
     }
@@ -63,11 +65,14 @@ std::string DataText(const Layout& l) {
     for (size_t k = 0; k < l.Keys.size(); k++) text += (k ? ",K" : "K") + std::to_string(k);
     text += "\r\n";
     for (size_t k = 0; k < l.Keys.size(); k++)
-        text += "[K" + std::to_string(k) + "]\r\nType=0\r\nBaseKey=0\r\nKeyPath=" + l.Keys[k] + "\r\n";
+        text +=
+            "[K" + std::to_string(k) + "]\r\nType=0\r\nBaseKey=0\r\nKeyPath=" + l.Keys[k] + "\r\n";
     text += "[CreatedFiles]\r\n";
-    for (size_t i = 0; i < l.Files.size(); i++) text += std::to_string(i) + "=" + l.Files[i] + "\r\n";
+    for (size_t i = 0; i < l.Files.size(); i++)
+        text += std::to_string(i) + "=" + l.Files[i] + "\r\n";
     text += "[CreatedFolders]\r\n";
-    for (size_t i = 0; i < l.Folders.size(); i++) text += std::to_string(i) + "=" + l.Folders[i] + "\r\n";
+    for (size_t i = 0; i < l.Folders.size(); i++)
+        text += std::to_string(i) + "=" + l.Folders[i] + "\r\n";
     return text;
 }
 
@@ -121,11 +126,14 @@ int main() {
     OSCode = Win7;
     double bare1 = Best(Bare, 1), engine1 = Best(Engine, 1);
     double bare2 = Best(Bare, 2), engine2 = Best(Engine, 2);
-    printf("engine benchmark (best of 3; 10,000 files in 100 folders, 1,000 empty folders, 2,000 keys)\n");
+    printf(
+        "engine benchmark (best of 3; 10,000 files in 100 folders, 1,000 empty folders, 2,000 "
+        "keys)\n");
     printf("  items x1: engine %.3f s, bare loop %.3f s, ratio %.2f (goal 1.25)\n", engine1, bare1,
            engine1 / bare1);
-    printf("  items x2: engine %.3f s, bare loop %.3f s, ratio %.2f\n", engine2, bare2, engine2 / bare2);
-    printf("  growth for twice the items: engine %.2f (goal 2.1), bare loop %.2f\n", engine2 / engine1,
-           bare2 / bare1);
+    printf("  items x2: engine %.3f s, bare loop %.3f s, ratio %.2f\n", engine2, bare2,
+           engine2 / bare2);
+    printf("  growth for twice the items: engine %.2f (goal 2.1), bare loop %.2f\n",
+           engine2 / engine1, bare2 / bare1);
     return 0;
 }

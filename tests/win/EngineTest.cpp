@@ -29,7 +29,9 @@ void Write(const std::string& path, const std::string& bytes = "x") {
     CloseHandle(f);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void Remove(const std::string& folder) {
     std::string pattern = folder + "*";
@@ -79,22 +81,28 @@ TEST_F(Engine, PhasesRemoveKeysFilesAndFoldersDeepestFirstAndLeaveWhatMustStay) 
     CreateDirectoryA((app + "Keep").c_str(), nullptr);
     Write(app + "Data\\a.bin");
     Write(app + "ro.txt");
-    SetFileAttributesA((app + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((app + "ro.txt").c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     Write(app + "Keep\\settings.ini");
     ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Plain\\Sub"));
     ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, "Software\\KwEngineTest\\Forced\\Sub\\Deeper"));
     ASSERT_TRUE(RawCreate(HKEY_LOCAL_MACHINE, "Software\\KwEngineTest\\Machine"));
-    Load("[DoneTasks]\r\nItems=K1,K2,K3,K0\r\n"
-         "[K1]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwEngineTest\\Plain\r\n"
-         "[K2]\r\nType=0\r\nBaseKey=1\r\nKeyPath=Software\\KwEngineTest\\Machine\r\n"
-         "[K3]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwEngineTest\r\n"
-         "[K0]\r\nType=0\r\nBaseKey=0\r\nKeyPath=\r\n"
-         "[UninstallerTasks]\r\nItems=F\r\n"
-         "[F]\r\nType=1\r\nBaseKey=0\r\nKey=Software\\KwEngineTest\\Forced\r\nForceRemove=1\r\n"
-         "[CreatedFiles]\r\n1=" + app + "Data\\a.bin\r\n2=" + app + "ro.txt\r\n3=" + app +
-         "Keep\\settings.ini\r\n"
-         "[CreatedFolders]\r\n1=" + app + "\r\n2=" + app + "Data\r\n3=" + app + "Keep\r\n"
-         "[LeaveFiles]\r\n1= " + dir_ + "APP\\keep\\SETTINGS.INI \r\n");
+    Load(
+        "[DoneTasks]\r\nItems=K1,K2,K3,K0\r\n"
+        "[K1]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwEngineTest\\Plain\r\n"
+        "[K2]\r\nType=0\r\nBaseKey=1\r\nKeyPath=Software\\KwEngineTest\\Machine\r\n"
+        "[K3]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwEngineTest\r\n"
+        "[K0]\r\nType=0\r\nBaseKey=0\r\nKeyPath=\r\n"
+        "[UninstallerTasks]\r\nItems=F\r\n"
+        "[F]\r\nType=1\r\nBaseKey=0\r\nKey=Software\\KwEngineTest\\Forced\r\nForceRemove=1\r\n"
+        "[CreatedFiles]\r\n1=" +
+        app + "Data\\a.bin\r\n2=" + app + "ro.txt\r\n3=" + app +
+        "Keep\\settings.ini\r\n"
+        "[CreatedFolders]\r\n1=" +
+        app + "\r\n2=" + app + "Data\r\n3=" + app +
+        "Keep\r\n"
+        "[LeaveFiles]\r\n1= " +
+        dir_ + "APP\\keep\\SETTINGS.INI \r\n");
     RunUninstallPhases(nullptr);
 
     EXPECT_FALSE(Exists(app + "Data\\a.bin"));
@@ -135,9 +143,12 @@ TEST_F(Engine, FileAndFolderTasks) {
     Write(dir_ + "Unforced\\ro.txt");
     SetFileAttributesA((dir_ + "Unforced\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     Load("[UninstallerTasks]\r\nItems=C1,C2,C3,D1,D2,M,R1,R2,R3,Off\r\n" +
-         Task("C1", "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ + "New\\Sub\\copy.txt\r\n") +
-         Task("C2", "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ + "ro-full.txt\r\n") +
-         Task("C3", "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ + "ro-empty.txt\r\n") +
+         Task("C1", "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ +
+                        "New\\Sub\\copy.txt\r\n") +
+         Task("C2",
+              "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ + "ro-full.txt\r\n") +
+         Task("C3",
+              "Type=3\r\nSourceFile=" + src + "\r\nDestinationFile=" + dir_ + "ro-empty.txt\r\n") +
          Task("D1", "Type=4\r\nFilePath=" + dir_ + "gone.txt\r\n") +
          Task("D2", "Type=4\r\nFilePath=" + dir_ + "Cache\r\n") +
          Task("M", "Type=5\r\nAddress=" + dir_ + "Made\\Deeper \r\n") +
@@ -149,11 +160,13 @@ TEST_F(Engine, FileAndFolderTasks) {
 
     EXPECT_TRUE(Exists(dir_ + "New\\Sub\\copy.txt")) << "missing folders are made first";
     char text[16] = "";
-    HANDLE f = CreateFileA((dir_ + "ro-full.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileA((dir_ + "ro-full.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     DWORD read = 0;
     ReadFile(f, text, sizeof(text) - 1, &read, nullptr);
     CloseHandle(f);
-    EXPECT_EQ(std::string(text, read), "content") << "a read-only destination with content is replaced";
+    EXPECT_EQ(std::string(text, read), "content")
+        << "a read-only destination with content is replaced";
     EXPECT_EQ(GetFileAttributesA((dir_ + "ro-empty.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
         << "an empty read-only destination keeps its attributes, so the copy fails";
@@ -177,8 +190,9 @@ TEST_F(Engine, AFolderTaskNeverEmptiesASystemFolderNorFollowsALink) {
     DeleteFileA(marker.c_str());
     char windows[MAX_PATH + 1];
     GetWindowsDirectoryA(windows, sizeof(windows));
-    for (std::string folder : {std::string("C:\\"), std::string(windows), std::string(windows) + "\\.",
-                               std::string(windows) + "\\system32\\..", std::string("C:\\users")}) {
+    for (std::string folder :
+         {std::string("C:\\"), std::string(windows), std::string(windows) + "\\.",
+          std::string(windows) + "\\system32\\..", std::string("C:\\users")}) {
         EXPECT_EQ(DeleteFolder(folder.c_str(), false, false), 0) << folder;
     }
     // A link inside a product's folder is removed as a link; what it points
@@ -189,10 +203,11 @@ TEST_F(Engine, AFolderTaskNeverEmptiesASystemFolderNorFollowsALink) {
     std::string product = dir_ + "Product\\";
     CreateDirectoryA(product.c_str(), nullptr);
     typedef BOOLEAN(WINAPI * LinkFn)(LPCSTR, LPCSTR, DWORD);
-    LinkFn link = reinterpret_cast<LinkFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
+    LinkFn link = reinterpret_cast<LinkFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
     bool linked = link && link((product + "Link").c_str(), outside.c_str(), 1 /* directory */);
-    if (!linked || !(GetFileAttributesA((product + "Link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!linked ||
+        !(GetFileAttributesA((product + "Link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
         GTEST_SKIP() << "this Wine makes no directory links that show as reparse points";
     }
     EXPECT_EQ(DeleteFolder(product.c_str(), true, true), 1);

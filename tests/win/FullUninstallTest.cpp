@@ -44,22 +44,22 @@ const char* const HttpCommandKey = "Software\\Classes\\http\\shell\\open\\comman
 // Texts 1 to 17, distinct so that every message shows which text it used.
 std::string Localization() {
     const char* const texts[17] = {"Tool removed",
-                             "$APPNAME$ was removed.",
-                             "[mutex $P]",
-                             "[window $P]",
-                             "Tool is running",
-                             "Close these first: $P",
-                             "Remove $APPNAME$",
-                             "Remove $APPNAME$ $APPVERSION$ and all of its parts?",
-                             "Removing $APPNAME$ $APPVERSION$",
-                             "Cannot remove",
-                             "The window could not be made.",
-                             "Please wait while $APPNAME$ is removed...",
-                             "Cancel",
-                             "Restart",
-                             "Restart now?",
-                             "[process $P]",
-                             "$P installed Tool; $Q may not remove it."};
+                                   "$APPNAME$ was removed.",
+                                   "[mutex $P]",
+                                   "[window $P]",
+                                   "Tool is running",
+                                   "Close these first: $P",
+                                   "Remove $APPNAME$",
+                                   "Remove $APPNAME$ $APPVERSION$ and all of its parts?",
+                                   "Removing $APPNAME$ $APPVERSION$",
+                                   "Cannot remove",
+                                   "The window could not be made.",
+                                   "Please wait while $APPNAME$ is removed...",
+                                   "Cancel",
+                                   "Restart",
+                                   "Restart now?",
+                                   "[process $P]",
+                                   "$P installed Tool; $Q may not remove it."};
     return LocalizationGroup(texts);
 }
 
@@ -127,7 +127,8 @@ std::string FullDataFile(int forAllUsers, bool browser = true) {
         AllSystems + "FilePath=" + Product +
         "\\cache\\runtime.log\r\n"
         "[Farewell]\r\nType=7\r\n" +
-        (browser ? AllSystems : std::string()) + "Address=www.kwtest.example/goodbye\r\nRunForUser=1\r\n";
+        (browser ? AllSystems : std::string()) +
+        "Address=www.kwtest.example/goodbye\r\nRunForUser=1\r\n";
     d += "[CreatedFiles]\r\n";
     int n = 1;
     for (const char* f : ProductFiles) d += std::to_string(n++) + "=" + Product + "\\" + f + "\r\n";
@@ -494,7 +495,8 @@ std::vector<std::string> CallsOfThePlan(const std::string& plan, std::set<std::s
             calls.push_back("CopyFileA " + rest.replace(rest.find(" to "), 4, " "));
         } else if (!(rest = After(what, "delete file ")).empty() ||
                    !(rest = After(what, "delete C:")).empty()) {
-            calls.push_back("DeleteFileA " + (what.rfind("delete C:", 0) == 0 ? "C:" + rest : rest));
+            calls.push_back("DeleteFileA " +
+                            (what.rfind("delete C:", 0) == 0 ? "C:" + rest : rest));
         } else if (!(rest = After(what, "remove C:")).empty()) {
             calls.push_back("RemoveDirectoryA C:" + rest);
         } else if (!(rest = After(what, "remove INI group [")).empty()) {
@@ -526,7 +528,8 @@ std::vector<std::string> CallsOfTheRun(const RunOutcome& run, const std::set<std
         const std::vector<std::string>& a = c.Arguments;
         if (c.Function == "kernel32.deletefilea" && a.size() >= 1 && OfTheProduct(a[0])) {
             calls.push_back("DeleteFileA " + a[0]);
-        } else if (c.Function == "kernel32.removedirectorya" && a.size() >= 1 && OfTheProduct(a[0])) {
+        } else if (c.Function == "kernel32.removedirectorya" && a.size() >= 1 &&
+                   OfTheProduct(a[0])) {
             calls.push_back("RemoveDirectoryA " + a[0]);
         } else if (c.Function == "kernel32.copyfilea" && a.size() >= 2 && OfTheProduct(a[1])) {
             calls.push_back("CopyFileA " + a[0] + " " + a[1]);
@@ -650,7 +653,8 @@ TEST_F(FullUninstall, ARequiredRestartIsOfferedInsteadOfTheFinalMessage) {
     ExpectCleanEnd(run);
     ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
     ExpectBox(run.Boxes[1], "Restart", "Restart now?", MB_YESNO | MB_ICONQUESTION, YesNo, run);
-    EXPECT_FALSE(FileExists(Product + "\\bin\\tool.exe")) << "the uninstall ran before the question";
+    EXPECT_FALSE(FileExists(Product + "\\bin\\tool.exe"))
+        << "the uninstall ran before the question";
 }
 
 // The realistic product with three items that the guards refuse: a variable

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     OSCode = Win7;
     IpcChannels.CommandName = argv[2];
     IpcChannels.ResultName = argv[3];
-    std::string commandMutex = std::string(argv[2]) + "_M", resultMutex = std::string(argv[3]) + "_M";
+    std::string commandMutex = std::string(argv[2]) + "_M",
+                resultMutex = std::string(argv[3]) + "_M";
     bool serving = strcmp(argv[1], "hello") != 0;
     if (serving) {
         LateBound.ChannelIsNTFamily = 0;  // plain objects are enough between two test processes

@@ -26,14 +26,17 @@ struct Peer {
         std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
         Command = "Local\\KwIpcCommand" + tag;
         Result = "Local\\KwIpcResult" + tag;
-        std::string line = "\"" + e2e::HarnessFolder() + "ipc_peer.exe\" " + mode + " " + Command + " " + Result;
+        std::string line =
+            "\"" + e2e::HarnessFolder() + "ipc_peer.exe\" " + mode + " " + Command + " " + Result;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
-        CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &Process);
+        CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &Process);
         CloseHandle(Process.hThread);
     }
     ~Peer() {
-        if (WaitForSingleObject(Process.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(Process.hProcess, 9);
+        if (WaitForSingleObject(Process.hProcess, 15000) != WAIT_OBJECT_0)
+            TerminateProcess(Process.hProcess, 9);
         CloseHandle(Process.hProcess);
     }
     // Becomes the client of the peer's channels once they exist.
@@ -41,7 +44,8 @@ struct Peer {
         for (int i = 0; i < 1000; i++) {
             IpcChannels.CommandMutex = OpenSharedMutex((Command + "_M").c_str());
             IpcChannels.ResultMutex = OpenSharedMutex((Result + "_M").c_str());
-            if (IpcChannels.CommandMutex && IpcChannels.ResultMutex && SharedMemoryExists(Result.c_str())) {
+            if (IpcChannels.CommandMutex && IpcChannels.ResultMutex &&
+                SharedMemoryExists(Result.c_str())) {
                 IpcChannels.CommandName = Command.c_str();
                 IpcChannels.ResultName = Result.c_str();
                 return true;
@@ -75,10 +79,12 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     Peer server("serve");
     ASSERT_TRUE(server.Connect());
     HKEY key;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
     RegSetValueExA(key, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
     RegCloseKey(key);
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Plain", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Plain", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
     RegCloseKey(key);
 
     EXPECT_EQ(IpcInitSession(WaitIdle), 1);
@@ -111,9 +117,7 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
 TEST_F(Ipc, WordsInCapitalsAreServedUnknownOnesAndNonMessagesGetNoReply) {
     Peer server("serve");
     ASSERT_TRUE(server.Connect());
-    auto send = [](const char* line, int32_t id) {
-        IpcSendCommand(line, id, WaitIdle);
-    };
+    auto send = [](const char* line, int32_t id) { IpcSendCommand(line, id, WaitIdle); };
     send("\"INITSESSION\"", 1);
     EXPECT_STREQ(IpcWaitResult(1, WaitIdle).c_str(), "1");
     // No reply to these: the next answer is the one for ID 4.
@@ -160,21 +164,25 @@ TEST_F(Ipc, TheServerLoopEndsWhenItsClientHasGone) {
     std::string tag = std::to_string(GetCurrentProcessId());
     std::string command = "Local\\KwIpcOwnCommand" + tag, result = "Local\\KwIpcOwnResult" + tag;
     LateBound.ChannelIsNTFamily = 0;
-    ChannelHandle blocks[2] = {CreateSharedMemory(command.c_str(), 32768), CreateSharedMemory(result.c_str(), 32768)};
+    ChannelHandle blocks[2] = {CreateSharedMemory(command.c_str(), 32768),
+                               CreateSharedMemory(result.c_str(), 32768)};
     IpcChannels.CommandName = command.c_str();
     IpcChannels.ResultName = result.c_str();
     IpcChannels.CommandMutex = CreateSharedMutex((command + "_M").c_str());
     IpcChannels.ResultMutex = CreateSharedMutex((result + "_M").c_str());
     ASSERT_TRUE(blocks[0] && blocks[1] && IpcChannels.CommandMutex && IpcChannels.ResultMutex);
-    std::string line = "\"" + e2e::HarnessFolder() + "ipc_peer.exe\" hello " + command + " " + result;
+    std::string line =
+        "\"" + e2e::HarnessFolder() + "ipc_peer.exe\" hello " + command + " " + result;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION client = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &client));
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &client));
     CloseHandle(client.hThread);
     LoopArgs args = {client.hProcess};
     HANDLE thread = CreateThread(nullptr, 0, ServeThread, &args, 0, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << "the loop ended with its client";
+    EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0)
+        << "the loop ended with its client";
     CloseHandle(thread);
     CloseHandle(client.hProcess);
     for (ChannelHandle b : blocks) CloseSharedMemory(b);

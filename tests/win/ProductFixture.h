@@ -21,7 +21,9 @@ inline void SetText(HKEY root, const std::string& path, const std::string& name,
     RawSetText(root, path, name.empty() ? nullptr : name.c_str(), value, UninstallerView());
 }
 
-inline void MakeKey(HKEY root, const std::string& path) { RawCreate(root, path, UninstallerView()); }
+inline void MakeKey(HKEY root, const std::string& path) {
+    RawCreate(root, path, UninstallerView());
+}
 
 inline bool KeyPresent(HKEY root, const std::string& path) {
     return RawExists(root, path, UninstallerView());

@@ -39,8 +39,7 @@ inline DWORD RawSubkeyCount(HKEY root, const std::string& path) {
 }
 
 // `name` null for the key's default value.
-inline bool RawValueExists(HKEY root, const std::string& path, const char* name,
-                           REGSAM view = 0) {
+inline bool RawValueExists(HKEY root, const std::string& path, const char* name, REGSAM view = 0) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
     LONG status = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);

@@ -11,7 +11,8 @@ using namespace e2e;
 namespace {
 
 // Anyone may uninstall; without texts the confirmation is an empty question.
-const char* const DataFile = "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n";
+const char* const DataFile =
+    "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n";
 
 // The copy's confirmation (no texts in the data file), or nothing.
 bool IsEmptyConfirmation(const SeenBox& box) {
@@ -164,13 +165,15 @@ TEST_F(Relaunch, UpperCaseStartArgumentReachesTheDriverOthersEndSilently) {
     const struct {
         const char* Argument;
         bool Driver;
-    } cases[] = {{"/STARTUNINSTALL", true}, {"/startuninstall", true}, {"/other", false}, {"x", false}};
+    } cases[] = {
+        {"/STARTUNINSTALL", true}, {"/startuninstall", true}, {"/other", false}, {"x", false}};
     for (const auto& c : cases) {
         // The driver discards the data file and deletes the executable it
         // ran from, so the product is laid out afresh each time.
         PlaceUninstaller(exe_, 0);
         WriteFileBytes(data_, DataFile);
-        RunOutcome run = RunAndWatch(Quoted(exe_) + " " + c.Argument, [](const SeenBox&) { return IDNO; });
+        RunOutcome run =
+            RunAndWatch(Quoted(exe_) + " " + c.Argument, [](const SeenBox&) { return IDNO; });
         if (c.Driver) {
             ASSERT_EQ(run.Boxes.size(), 1u) << c.Argument << "\n" << run.Describe();
             EXPECT_TRUE(IsEmptyConfirmation(run.Boxes[0])) << c.Argument << "\n" << run.Describe();

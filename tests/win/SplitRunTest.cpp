@@ -33,9 +33,13 @@ std::string ProductData(const std::string& folder) {
            "[DoneTasks]\r\nItems=U,M,V\r\n"
            "[U]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\User\r\n"
            "[M]\r\nType=0\r\nBaseKey=1\r\nKeyPath=Software\\KwSplitTest\\Machine\r\n"
-           "[V]\r\nType=1\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\Values\r\nValueName=Setting\r\n"
-           "[CreatedFiles]\r\n1=" + folder + "\\tool.txt\r\n"
-           "[CreatedFolders]\r\n1=" + folder + "\r\n";
+           "[V]\r\nType=1\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\Values\r\nValueName="
+           "Setting\r\n"
+           "[CreatedFiles]\r\n1=" +
+           folder +
+           "\\tool.txt\r\n"
+           "[CreatedFolders]\r\n1=" +
+           folder + "\r\n";
 }
 
 // A test server on the product's own channel and message modules: records
@@ -86,7 +90,7 @@ struct TestServer {
             Received.push_back({id, payload.c_str()});
             ParseCsvLine(payload.c_str(), ',');
             std::string word = GetCsvField(0).c_str();
-            std::string reply = word == "getusername" ? "root"
+            std::string reply = word == "getusername"     ? "root"
                                 : word == "reg_keyexists" ? KeyExistsAnswer
                                                           : "1";
             Answer(id, reply);
@@ -120,8 +124,8 @@ protected:
         MakeKey(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User");
         MakeKey(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine");
         HKEY key;
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwSplitTest\\Values", 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr);
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwSplitTest\\Values", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
         RegSetValueExA(key, "Setting", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
         RegCloseKey(key);
     }
@@ -150,8 +154,9 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
     PlaceUninstaller(copy, 1);
     WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
-    RunOutcome run = RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" +
-                                 server.CommandName + " /IPCServerResult=" + server.ResultName);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName);
     server.Stop = true;
     WaitForSingleObject(server.Thread, 5000);
 
@@ -168,7 +173,8 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     };
     ASSERT_EQ(server.Received.size(), expected.size()) << run.Describe();
     for (size_t i = 0; i < expected.size(); i++) {
-        EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1)) << "request IDs count from 1";
+        EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1))
+            << "request IDs count from 1";
         EXPECT_EQ(server.Received[i].second, expected[i]);
     }
     // Proof that the user's keys went through the server: it said "not
@@ -242,10 +248,12 @@ TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
     std::string exe = product_ + "\\uninstall.exe";
     std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);
     HKEY policies;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
-                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &policies, nullptr);
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &policies, nullptr);
     DWORD off = 0;
-    RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+    RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off),
+                   sizeof(off));
     for (const char* version : {"nt40", "vista"}) {
         CleanTemporaryCopies();
         WriteFileBytes(exe, bytes);
@@ -254,9 +262,10 @@ TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
         RunOutcome run = RunAndWatch(Quoted(exe));
         ASSERT_EQ(run.Boxes.size(), 1u) << version << "\n" << run.Describe();
         EXPECT_EQ(run.Boxes[0].Title, "Information");
-        EXPECT_EQ(run.Boxes[0].Text,
-                  "This program cannot be uninstalled on your account because it lacks administrative "
-                  "powers. Please try again under an administrator account.");
+        EXPECT_EQ(
+            run.Boxes[0].Text,
+            "This program cannot be uninstalled on your account because it lacks administrative "
+            "powers. Please try again under an administrator account.");
         EXPECT_EQ(run.Boxes[0].Flags, MB_OK | MB_ICONINFORMATION) << run.Describe();
         EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine")) << version;
         ExpectCleanEnd(run);

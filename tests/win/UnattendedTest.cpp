@@ -16,22 +16,22 @@ namespace {
 
 std::string Localization() {
     const char* const texts[17] = {"Tool removed",
-                             "Tool was removed.",
-                             "[mutex $P]",
-                             "[window $P]",
-                             "Tool is running",
-                             "Close these first: $P",
-                             "Remove Tool",
-                             "Remove Tool and all of its parts?",
-                             "Removing Tool",
-                             "Cannot remove",
-                             "The window could not be made.",
-                             "Please wait",
-                             "Cancel",
-                             "Restart",
-                             "Restart now?",
-                             "[process $P]",
-                             "$P installed Tool; $Q may not remove it."};
+                                   "Tool was removed.",
+                                   "[mutex $P]",
+                                   "[window $P]",
+                                   "Tool is running",
+                                   "Close these first: $P",
+                                   "Remove Tool",
+                                   "Remove Tool and all of its parts?",
+                                   "Removing Tool",
+                                   "Cannot remove",
+                                   "The window could not be made.",
+                                   "Please wait",
+                                   "Cancel",
+                                   "Restart",
+                                   "Restart now?",
+                                   "[process $P]",
+                                   "$P installed Tool; $Q may not remove it."};
     return LocalizationGroup(texts);
 }
 
@@ -44,7 +44,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 // The text of the log's last line, after its time and process id.
 std::string LastLoggedText(const std::string& log) {
     size_t end = log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0 ? log.size() - 2
-                                                                               : log.size();
+                                                                                : log.size();
     size_t start = log.rfind("\r\n", end == 0 ? 0 : end - 1);
     std::string line = log.substr(start == std::string::npos ? 0 : start + 2,
                                   end - (start == std::string::npos ? 0 : start + 2));
@@ -240,7 +240,8 @@ TEST_F(Unattended, ARunEndedByAWindowThatCannotBeMadeLogsItsOutcomeLast) {
         EXPECT_EQ(LastLoggedText(log), c.Last) << where << log;
         size_t copysEnd = log.find(std::string("] ") + c.CopysLast + "\r\n");
         EXPECT_NE(copysEnd, std::string::npos) << where << log;
-        EXPECT_EQ(log.find("] uninstalling"), std::string::npos) << where << "no phase ran\n" << log;
+        EXPECT_EQ(log.find("] uninstalling"), std::string::npos) << where << "no phase ran\n"
+                                                                 << log;
         EXPECT_EQ(ReadFileBytes(data_), data) << where << "nothing was removed";
         // The copy and its data file still go.
         std::vector<std::string> left;

@@ -3,8 +3,8 @@
 // the uninstaller's processes, which then meet a window that cannot be made.
 #include <windows.h>
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK RefuseProgressWindow(int code, WPARAM wParam,
-                                                                       LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    RefuseProgressWindow(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
         char name[64] = "";
         GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof(name));

@@ -51,7 +51,8 @@ TEST(QueryFileSize, TellsFilesFoldersAndMissingNamesApart) {
     SetFileAttributesA((dir + "ten.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
     // A file that another program holds open without sharing still tells
     // its size: the query reads the directory entry, not the file.
-    HANDLE held = CreateFileA((dir + "ten.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileA((dir + "ten.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(QueryFileSize((dir + "ten.bin").c_str()), 10);
     CloseHandle(held);
