@@ -335,6 +335,11 @@ std::string RunOutcome::Describe() const {
     } else {
         s += "  no product window seen\n";
     }
+    if (!BarSet.empty()) {
+        s += "  bar set by the run:";
+        for (int p : BarSet) s += " " + std::to_string(p);
+        s += "\n";
+    }
     s += "  exit codes:";
     for (DWORD c : ExitCodes) s += " " + std::to_string(c);
     if (TimedOut) s += "\n  TIMED OUT";
@@ -644,6 +649,12 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
         // The trace shows the whole register; the show state is its low 32 bits.
         call.Show = strtoll(args[5].c_str(), nullptr, 16) & 0xFFFFFFFF;
         outcome.ShellExecuted.push_back(call);
+    }
+    for (const auto& args : RelayCalls(log, "user32.SendMessageA")) {
+        // The trace shows whole registers; message and position are their low 32 bits.
+        if (args.size() < 3 || (strtoull(args[1].c_str(), nullptr, 16) & 0xFFFFFFFF) != PBM_SETPOS)
+            continue;
+        outcome.BarSet.push_back(static_cast<int>(strtoull(args[2].c_str(), nullptr, 16)));
     }
     for (const auto& args : RelayCalls(log, "kernel32.CreateProcessA")) {
         if (args.size() < 8) continue;

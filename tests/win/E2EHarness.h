@@ -93,7 +93,11 @@ struct RunOutcome {
     std::vector<StartedProcess> Started;   // CreateProcessA calls of the run, in order
     std::vector<ShellCall> ShellExecuted;  // ShellExecuteA calls of the run, in order
     std::vector<TracedCall> Traced;        // every traced call of the run, in order
-    std::vector<DWORD> ExitCodes;          // of every process of the run that was seen
+    // Every position the product gave its bar (PBM_SETPOS), in order, from
+    // the trace: complete, where the window's readings from outside can miss
+    // a quick step or find the window gone.
+    std::vector<int> BarSet;
+    std::vector<DWORD> ExitCodes;  // of every process of the run that was seen
     bool TimedOut = false;
     bool Wow64 = false;            // the first process ran as 32-bit under WoW64
     std::string Describe() const;  // everything above, for failure messages

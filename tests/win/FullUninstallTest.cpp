@@ -240,7 +240,10 @@ void ExpectProgressWindow(const RunOutcome& run, const Layout& layout) {
     EXPECT_EQ(button.Text, "Cancel");
     EXPECT_FALSE(button.Enabled) << "the button stays disabled for the whole run";
     EXPECT_EQ(button.Client, layout.Button) << run.Describe();
-    EXPECT_EQ(w.LastBarPosition, 100) << run.Describe();
+    // The bar ends full; the readings from outside, however many the window
+    // lived for, only ever go up.
+    ASSERT_FALSE(run.BarSet.empty()) << run.Describe();
+    EXPECT_EQ(run.BarSet.back(), 100) << run.Describe();
     for (size_t i = 1; i < w.BarPositions.size(); i++)
         EXPECT_LT(w.BarPositions[i - 1], w.BarPositions[i]) << run.Describe();
 }
@@ -578,14 +581,14 @@ TEST_F(FullUninstall, TheRunMakesTheCallsOfThePlanThatKwuPrintsInItsOrder) {
     ExpectConfirmationAndFinal(run);
     std::vector<std::string> made = CallsOfTheRun(run, names);
     EXPECT_EQ(made, planned) << plan.second;
-    // The bar took the plan's values, in order (the window is read from
-    // outside, so a quick step can be missed).
-    std::vector<int> bars;
+    // The bar took the plan's values, in order, after its start at 0; and
+    // what the window showed when read from outside is among them.
+    std::vector<int> bars = {0};
     for (const std::string& line : Lines(plan.second))
         if (line.size() > 9 && line[8] == '%') bars.push_back(atoi(line.substr(5, 3).c_str()));
+    EXPECT_EQ(run.BarSet, bars) << plan.second << run.Describe();
     size_t next = 0;
     for (int seen : run.Progress.BarPositions) {
-        if (seen == 0) continue;
         while (next < bars.size() && bars[next] != seen) next++;
         EXPECT_LT(next, bars.size()) << seen << " is not a value of the plan, or out of its order";
     }
@@ -624,10 +627,13 @@ TEST_F(FullUninstall, EightItemsMoveTheBarThroughEveryRoundedStep) {
     RunOutcome run = Uninstall();
     ExpectCleanEnd(run);
     ExpectConfirmationAndFinal(run);
-    std::vector<int> positions = run.Progress.BarPositions;
-    // 0 lasts only as long as the first item, which does nothing in its pass.
-    if (!positions.empty() && positions[0] == 0) positions.erase(positions.begin());
     // 12.5 rounds to 12, 37.5 to 38, 62.5 to 62 and 87.5 to 88: halves to even.
+    EXPECT_EQ(run.BarSet, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100})) << run.Describe();
+    // The window showed them too: each item is slow enough to be read from
+    // outside, except the first, which does nothing in its pass (0 lasts
+    // only as long as it does).
+    std::vector<int> positions = run.Progress.BarPositions;
+    if (!positions.empty() && positions[0] == 0) positions.erase(positions.begin());
     EXPECT_EQ(positions, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100})) << run.Describe();
     EXPECT_EQ(Lines(ReadFileBytes(RecorderLog)).back(),
               Quoted(Recorder) + " late /sleep:400\twatched=1")
