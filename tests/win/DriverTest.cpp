@@ -12,32 +12,9 @@ using namespace e2e;
 
 namespace {
 
-// Texts 1 to 17 of the product, distinct so that every message shows which
-// text it used.
-std::string Localization() {
-    const char* const texts[17] = {"Tool removed",
-                                   "Tool was removed.",
-                                   "[mutex $P]",
-                                   "[window $P]",
-                                   "Tool is running",
-                                   "Close these first: $P",
-                                   "Remove Tool",
-                                   "Remove Tool and all of its parts?",
-                                   "Removing Tool",
-                                   "Cannot remove",
-                                   "The window could not be made.",
-                                   "Please wait",
-                                   "Cancel",
-                                   "Restart",
-                                   "Restart now?",
-                                   "[process $P]",
-                                   "$P installed Tool; $Q may not remove it."};
-    return LocalizationGroup(texts);
-}
-
 std::string DataFile(const std::string& config = "CanBeUninstalledByOthers=1\r\n",
                      const std::string& groups = "") {
-    return Localization() + "[UninstallerConfig]\r\nProgramName=Tool\r\n" + config + groups;
+    return ToolLocalization() + "[UninstallerConfig]\r\nProgramName=Tool\r\n" + config + groups;
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -48,12 +25,7 @@ void ExpectCleanEnd(const RunOutcome& run, const std::string& where = "") {
     EXPECT_FALSE(run.TimedOut) << where << run.Describe();
     ASSERT_FALSE(run.ExitCodes.empty()) << where << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << where << run.Describe();
-    std::vector<std::string> left;
-    for (int i = 0; i < 100; i++) {
-        left = TemporaryCopies();
-        if (left.empty()) break;
-        Sleep(100);
-    }
+    std::vector<std::string> left = TemporaryCopiesLeftBySelfDeletion();
     std::string names;
     for (const std::string& n : left) names += n + " ";
     EXPECT_TRUE(left.empty()) << where << "left in the temporary folder: " << names;

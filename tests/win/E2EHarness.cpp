@@ -392,6 +392,16 @@ std::vector<std::string> TemporaryCopies() {
     return names;
 }
 
+std::vector<std::string> TemporaryCopiesLeftBySelfDeletion() {
+    std::vector<std::string> left;
+    for (int i = 0; i < 100; i++) {
+        left = TemporaryCopies();
+        if (left.empty()) break;
+        Sleep(100);
+    }
+    return left;
+}
+
 void RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -687,6 +697,27 @@ std::string LocalizationGroup(const char* const (&texts)[17]) {
     std::string group = "[LocalizationUninstall]\r\n";
     for (int i = 0; i < 17; i++) group += "T" + std::to_string(i + 1) + "=" + texts[i] + "\r\n";
     return group;
+}
+
+std::string ToolLocalization() {
+    const char* const texts[17] = {"Tool removed",
+                                   "Tool was removed.",
+                                   "[mutex $P]",
+                                   "[window $P]",
+                                   "Tool is running",
+                                   "Close these first: $P",
+                                   "Remove Tool",
+                                   "Remove Tool and all of its parts?",
+                                   "Removing Tool",
+                                   "Cannot remove",
+                                   "The window could not be made.",
+                                   "Please wait",
+                                   "Cancel",
+                                   "Restart",
+                                   "Restart now?",
+                                   "[process $P]",
+                                   "$P installed Tool; $Q may not remove it."};
+    return LocalizationGroup(texts);
 }
 
 }  // namespace e2e

@@ -137,6 +137,10 @@ void CleanTemporaryCopies();
 // Names of the _Uninstall_* entries of the temporary folder, sorted.
 std::vector<std::string> TemporaryCopies();
 
+// TemporaryCopies once they are gone, or after 10 s: the hidden batch file
+// deletes the copy some seconds after its run ended.
+std::vector<std::string> TemporaryCopiesLeftBySelfDeletion();
+
 // Creates `folder` with its parents; removes it first when it exists.
 void MakeFreshFolder(const std::string& folder);
 
@@ -181,5 +185,9 @@ private:
 
 // Texts 1 to 17 of a product as the data file's localization group.
 std::string LocalizationGroup(const char* const (&texts)[17]);
+
+// The localization group of the product "Tool", its texts distinct so that
+// every message shows which text it used.
+std::string ToolLocalization();
 
 }  // namespace e2e

@@ -14,29 +14,8 @@ using namespace e2e;
 
 namespace {
 
-std::string Localization() {
-    const char* const texts[17] = {"Tool removed",
-                                   "Tool was removed.",
-                                   "[mutex $P]",
-                                   "[window $P]",
-                                   "Tool is running",
-                                   "Close these first: $P",
-                                   "Remove Tool",
-                                   "Remove Tool and all of its parts?",
-                                   "Removing Tool",
-                                   "Cannot remove",
-                                   "The window could not be made.",
-                                   "Please wait",
-                                   "Cancel",
-                                   "Restart",
-                                   "Restart now?",
-                                   "[process $P]",
-                                   "$P installed Tool; $Q may not remove it."};
-    return LocalizationGroup(texts);
-}
-
 std::string DataFile(const std::string& config, const std::string& groups = "") {
-    return Localization() + "[UninstallerConfig]\r\nProgramName=Tool\r\n" + config + groups;
+    return ToolLocalization() + "[UninstallerConfig]\r\nProgramName=Tool\r\n" + config + groups;
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -164,13 +143,7 @@ TEST_F(Unattended, EachRefusalEndsWithItsCodeAndShowsNothingWhenBoxesAreSuppress
             EXPECT_EQ(ReadFileBytes(data_), c.Data) << where << "nothing was removed";
         }
         // The copy still deletes itself.
-        std::vector<std::string> left;
-        for (int i = 0; i < 100; i++) {
-            left = TemporaryCopies();
-            if (left.empty()) break;
-            Sleep(100);
-        }
-        EXPECT_TRUE(left.empty()) << where;
+        EXPECT_TRUE(TemporaryCopiesLeftBySelfDeletion().empty()) << where;
     }
     CloseHandle(productMutex);
 }
@@ -244,13 +217,7 @@ TEST_F(Unattended, ARunEndedByAWindowThatCannotBeMadeLogsItsOutcomeLast) {
                                                                  << log;
         EXPECT_EQ(ReadFileBytes(data_), data) << where << "nothing was removed";
         // The copy and its data file still go.
-        std::vector<std::string> left;
-        for (int i = 0; i < 100; i++) {
-            left = TemporaryCopies();
-            if (left.empty()) break;
-            Sleep(100);
-        }
-        EXPECT_TRUE(left.empty()) << where;
+        EXPECT_TRUE(TemporaryCopiesLeftBySelfDeletion().empty()) << where;
     }
 }
 
