@@ -559,14 +559,21 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
     HWND bar = nullptr;
     // Looks for the product window, reads it once, and samples its bar.
     auto watchWindow = [&]() {
-        if (!outcome.Progress.Seen) {
-            // The product shows its window only once it is complete.
-            productWindow = FindProductWindow(known);
-            if (productWindow) {
-                outcome.Progress = ReadProductWindow(productWindow);
-                if (outcome.Progress.ReadWhileShown) {
+        if (!outcome.Progress.ReadWhileShown) {
+            // The product shows its window only once it is complete. A read
+            // that found the window hidden at its end is kept only until a
+            // read of a shown window succeeds: a window that was not the
+            // product's, or that was hidden for a moment, is looked for again.
+            HWND found = FindProductWindow(known);
+            if (found) {
+                SeenWindow read = ReadProductWindow(found);
+                if (read.ReadWhileShown) {
+                    productWindow = found;
+                    outcome.Progress = read;
                     bar = FindChildOfClass(productWindow, PROGRESS_CLASSA);
                     if (observe) observe(productWindow, &outcome.Progress, nullptr);
+                } else {
+                    outcome.Progress = read;
                 }
             }
         }
