@@ -11,6 +11,12 @@ namespace {
 // below Uninstall), and those stay deletable. Keys are written out in full,
 // as Windows spells them, and compared without regard to letter case. Each
 // list is a run of texts (TextRun.h) with its count checked beside it.
+//
+// A listed key protects every key above it as well: deleting
+// Explorer\Desktop with its subkeys takes Desktop\NameSpace along. An entry
+// ending in "\*" stands for each key one level below the rest (every
+// service below Services); a control set entry ending in "#" for the name
+// followed by any number (ControlSet001, ControlSet004, ...).
 
 // Keys at the top of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, and the
 // few below System that hold no control set.
@@ -59,6 +65,7 @@ constexpr char SoftwareKeys[] =
     "Microsoft\\Windows\\CurrentVersion\\App Paths\0"
     "Microsoft\\Windows\\CurrentVersion\\SharedDLLs\0"
     "Microsoft\\Windows\\CurrentVersion\\Setup\0"
+    "Microsoft\\Windows\\CurrentVersion\\Installer\0"
     "Microsoft\\Windows\\CurrentVersion\\Policies\0"
     "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\0"
     "Microsoft\\Windows\\CurrentVersion\\Policies\\System\0"
@@ -76,6 +83,9 @@ constexpr char SoftwareKeys[] =
     "Microsoft\\Windows NT\\CurrentVersion\0"
     "Microsoft\\Windows NT\\CurrentVersion\\Winlogon\0"
     "Microsoft\\Windows NT\\CurrentVersion\\Fonts\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\ProfileList\0"
+    "Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\0"
+    "Microsoft\\.NETFramework\0"
     "Microsoft\\Internet Explorer\0"
     "Microsoft\\Active Setup\0"
     "Microsoft\\Active Setup\\Installed Components\0"
@@ -84,7 +94,7 @@ constexpr char SoftwareKeys[] =
     "Policies\\Microsoft\\Windows\0"
     "Clients\0"
     "RegisteredApplications\0";
-static_assert(TextRunCount(SoftwareKeys) == 40, "a \"\\0\" missing or doubled in SoftwareKeys");
+static_assert(TextRunCount(SoftwareKeys) == 44, "a \"\\0\" missing or doubled in SoftwareKeys");
 
 // The class keys, found under each of ClassRoots and, as HKEY_CLASSES_ROOT
 // shows them, at the top. Besides the registries of COM and the shell's
@@ -101,6 +111,7 @@ constexpr char ClassKeys[] =
     "TypeLib\0"
     "AppID\0"
     "Component Categories\0"
+    "Installer\0"
     "*\0"
     "*\\shellex\0"
     "*\\shellex\\ContextMenuHandlers\0"
@@ -159,15 +170,13 @@ constexpr char ClassKeys[] =
     "inffile\0"
     ".reg\0"
     "regfile\0";
-static_assert(TextRunCount(ClassKeys) == 63, "a \"\\0\" missing or doubled in ClassKeys");
+static_assert(TextRunCount(ClassKeys) == 64, "a \"\\0\" missing or doubled in ClassKeys");
 
 // Below each control set.
 constexpr char ControlSets[] =
     "System\\CurrentControlSet\0"
-    "System\\ControlSet001\0"
-    "System\\ControlSet002\0"
-    "System\\ControlSet003\0";
-static_assert(TextRunCount(ControlSets) == 4, "a \"\\0\" missing or doubled in ControlSets");
+    "System\\ControlSet#\0";
+static_assert(TextRunCount(ControlSets) == 2, "a \"\\0\" missing or doubled in ControlSets");
 constexpr char ControlSetKeys[] =
     "Control\0"
     "Control\\Session Manager\0"
@@ -178,14 +187,17 @@ constexpr char ControlSetKeys[] =
     "Control\\Print\0"
     "Control\\Print\\Monitors\0"
     "Control\\Terminal Server\0"
+    "Control\\Lsa\0"
+    "Control\\SafeBoot\0"
     "Enum\0"
     "Hardware Profiles\0"
     "Services\0"
+    "Services\\*\0"
     "Services\\EventLog\0"
     "Services\\EventLog\\Application\0"
     "Services\\Tcpip\0"
     "Services\\Tcpip\\Parameters\0";
-static_assert(TextRunCount(ControlSetKeys) == 16, "a \"\\0\" missing or doubled in ControlSetKeys");
+static_assert(TextRunCount(ControlSetKeys) == 19, "a \"\\0\" missing or doubled in ControlSetKeys");
 
 // In the order of SharedKeyTables' fields.
 constexpr SharedKeyTables Tables = {
@@ -194,31 +206,51 @@ constexpr SharedKeyTables Tables = {
     TextRunOf(ControlSetKeys),
 };
 
-// `length` lowered bytes equal `entry`; every entry is ASCII, so ASCII
-// folding of the entry matches the system's lower-casing of the path.
-bool EqualsFolded(const char* lowered, size_t length, const char* entry) {
+// The first `length` lowered bytes equal those of `entry`, which is at
+// least as long; every entry is ASCII, so ASCII folding of the entry
+// matches the system's lower-casing of the path.
+bool StartsFolded(const char* lowered, size_t length, const char* entry) {
     for (size_t i = 0; i < length; i++) {
         if (!entry[i] || lowered[i] != AsciiLower(entry[i])) return false;
     }
-    return entry[length] == '\0';
+    return true;
+}
+
+// `length` lowered bytes name the key of `entry` or a key above it.
+bool Covers(const char* lowered, size_t length, const char* entry) {
+    for (size_t i = 0; i < length; i++) {
+        // "\*" at the entry's end: any one key name, so no separator follows.
+        if (entry[i] == '*' && entry[i + 1] == '\0' && i > 0 && entry[i - 1] == '\\')
+            return memchr(lowered + i, '\\', length - i) == nullptr;
+        if (!entry[i] || lowered[i] != AsciiLower(entry[i])) return false;
+    }
+    return entry[length] == '\0' || entry[length] == '\\';
 }
 
 bool InList(const char* lowered, size_t length, TextRun list) {
-    return AnyText(list, [=](const char* entry) { return EqualsFolded(lowered, length, entry); });
+    return AnyText(list, [=](const char* entry) { return Covers(lowered, length, entry); });
 }
 
 // The part of `path` below `root`: the empty text for the root itself, null
-// when `path` is not at or below it.
+// when `path` is not at or below it. A root ending in "#" takes one or more
+// digits in its place.
 const char* Below(const String& path, const char* root) {
     size_t length = strlen(root);
-    if (path.Length() < length || !EqualsFolded(path.c_str(), length, root)) return nullptr;
-    if (path.Length() == length) return "";
-    return path[length] == '\\' ? path.c_str() + length + 1 : nullptr;
+    bool numbered = length > 0 && root[length - 1] == '#';
+    if (numbered) length--;
+    if (path.Length() < length || !StartsFolded(path.c_str(), length, root)) return nullptr;
+    size_t end = length;
+    while (numbered && end < path.Length() && path[end] >= '0' && path[end] <= '9') end++;
+    if (numbered && end == length) return nullptr;
+    if (path.Length() == end) return "";
+    return path[end] == '\\' ? path.c_str() + end + 1 : nullptr;
 }
 
-// The path is one of `roots` or one of `keys` below one of them.
+// The path is one of `roots`, above one, or one of `keys` below one of
+// them or above such a key.
 bool SharedBelow(const String& path, TextRun roots, TextRun keys) {
     return AnyText(roots, [&](const char* root) {
+        if (Covers(path.c_str(), path.Length(), root)) return true;
         const char* rest = Below(path, root);
         return rest && (!*rest || InList(rest, strlen(rest), keys));
     });
@@ -262,3 +294,18 @@ bool IsSharedRegistryKeyIn(const SharedKeyTables& tables, const char* keyPath) {
 }
 
 bool IsSharedRegistryKey(const char* keyPath) { return IsSharedRegistryKeyIn(Tables, keyPath); }
+
+bool IsEnvironmentKey(const char* keyPath) {
+    MARK_SOURCE();
+    String path = NormalisedRegistryKeyPath(keyPath);
+    // A user's own: Environment under HKEY_CURRENT_USER, or in a hive of
+    // HKEY_USERS, below one key name (the account's SID).
+    const char* p = path.c_str();
+    const char* separator = strchr(p, '\\');
+    if (!strcmp(p, "environment") || (separator && !strcmp(separator + 1, "environment")))
+        return true;
+    return AnyText(TextRunOf(ControlSets), [&](const char* root) {
+        const char* rest = Below(path, root);
+        return rest && !strcmp(rest, "control\\session manager\\environment");
+    });
+}

@@ -14,6 +14,7 @@
 #include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Unattended.h"
+#include "UninstallerTasks.Protected.h"
 
 namespace {
 
@@ -47,7 +48,11 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
             result = ValueExists(Number64(1), Field(2), Field(3));
             break;
         case IpcDeleteValueCommand:
-            result = DeleteValue(Number64(1), Field(2), Field(3));
+            // The elevated side asks only for what its records allow; the
+            // variable guard holds here too, whoever asks.
+            result = IsProtectedEnvironmentValue(Field(2), Field(3))
+                         ? 0
+                         : DeleteValue(Number64(1), Field(2), Field(3));
             break;
         case IpcKeyExistsCommand:
             result = KeyExists(Number64(1), Field(2));

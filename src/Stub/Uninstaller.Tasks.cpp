@@ -16,6 +16,7 @@
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.Select.h"
 #include "Uninstaller.Unattended.h"
+#include "UninstallerTasks.Protected.h"
 
 namespace {
 
@@ -192,17 +193,21 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     const char* key = d.KeyPath.c_str();
     const char* value = d.ValueName.c_str();
     const char* result = "not there";
-    const char* rootName = "HKCU";
+    const char* rootName = d.BaseKey == 1 ? "HKLM" : "HKCU";
+    if (d.BaseKey != 0 && d.BaseKey != 1) return;
+    // A variable of Windows itself stays whichever record names it, the
+    // variable's own or one of a registry value.
+    if (IsProtectedEnvironmentValue(key, value)) {
+        LogRegistryOperation("delete registry value", rootName, key, value,
+                             "refused, a variable of Windows itself");
+        return;
+    }
     if (d.BaseKey == 0) {
         if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
             result =
                 ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
-    } else if (d.BaseKey == 1) {
-        rootName = "HKLM";
-        if (ValueExists(RootLocalMachine, key, value))
-            result = ResultText(DeleteValue(RootLocalMachine, key, value));
-    } else {
-        return;
+    } else if (ValueExists(RootLocalMachine, key, value)) {
+        result = ResultText(DeleteValue(RootLocalMachine, key, value));
     }
     LogRegistryOperation("delete registry value", rootName, key, value, result);
 }

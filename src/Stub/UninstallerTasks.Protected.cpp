@@ -1,5 +1,6 @@
 #include "UninstallerTasks.Protected.h"
 
+#include "../Registry.SharedKeys.h"
 #include "../SourceMark.h"
 #include "../Text.h"
 
@@ -46,8 +47,9 @@ constexpr char ProtectedVariables[] =
     "CommonProgramFiles(x86)\0"
     "CommonProgramW6432\0"
     "PROMPT\0"
-    "FP_NO_HOST_CHECK\0";
-static_assert(TextRunCount(ProtectedVariables) == 35,
+    "FP_NO_HOST_CHECK\0"
+    "__PSLockdownPolicy\0";
+static_assert(TextRunCount(ProtectedVariables) == 36,
               "a \"\\0\" missing or doubled in ProtectedVariables");
 
 // `lowered` equals `entry` folded to lower case; ASCII folding suffices,
@@ -81,4 +83,8 @@ bool IsProtectedEnvironmentVariableIn(TextRun list, const char* name) {
 
 bool IsProtectedEnvironmentVariable(const char* name) {
     return IsProtectedEnvironmentVariableIn(TextRunOf(ProtectedVariables), name);
+}
+
+bool IsProtectedEnvironmentValue(const char* keyPath, const char* valueName) {
+    return IsEnvironmentKey(keyPath) && IsProtectedEnvironmentVariable(valueName);
 }

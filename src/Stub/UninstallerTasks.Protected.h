@@ -17,3 +17,11 @@ TextRun ProtectedEnvironmentVariables();
 // show that a malformed entry hides none of the others: an empty entry is
 // skipped and the scan goes on to the list's end.
 bool IsProtectedEnvironmentVariableIn(TextRun list, const char* name);
+
+// True when deleting the value would remove a protected variable however
+// the record reached it: `keyPath` is an environment key (IsEnvironmentKey:
+// any control set's, the user's, a hive's of HKEY_USERS) and `valueName`
+// is a protected variable. Every registry-value deletion asks this, so a
+// record of another kind cannot take what the variable's own record may
+// not.
+bool IsProtectedEnvironmentValue(const char* keyPath, const char* valueName);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,7 @@ const std::vector<std::string> PlainSoftwareKeys = {
     "Microsoft\\Windows\\CurrentVersion\\App Paths",
     "Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
     "Microsoft\\Windows\\CurrentVersion\\Setup",
+    "Microsoft\\Windows\\CurrentVersion\\Installer",
     "Microsoft\\Windows\\CurrentVersion\\Policies",
     "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
     "Microsoft\\Windows\\CurrentVersion\\Policies\\System",
@@ -79,6 +81,9 @@ const std::vector<std::string> PlainSoftwareKeys = {
     "Microsoft\\Windows NT\\CurrentVersion",
     "Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
     "Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+    "Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+    "Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options",
+    "Microsoft\\.NETFramework",
     "Microsoft\\Internet Explorer",
     "Microsoft\\Active Setup",
     "Microsoft\\Active Setup\\Installed Components",
@@ -101,6 +106,7 @@ const std::vector<std::string> PlainClassKeys = {
     "TypeLib",
     "AppID",
     "Component Categories",
+    "Installer",
     "*",
     "*\\shellex",
     "*\\shellex\\ContextMenuHandlers",
@@ -163,9 +169,7 @@ const std::vector<std::string> PlainClassKeys = {
 
 const std::vector<std::string> PlainControlSets = {
     "System\\CurrentControlSet",
-    "System\\ControlSet001",
-    "System\\ControlSet002",
-    "System\\ControlSet003",
+    "System\\ControlSet#",
 };
 
 const std::vector<std::string> PlainControlSetKeys = {
@@ -178,9 +182,12 @@ const std::vector<std::string> PlainControlSetKeys = {
     "Control\\Print",
     "Control\\Print\\Monitors",
     "Control\\Terminal Server",
+    "Control\\Lsa",
+    "Control\\SafeBoot",
     "Enum",
     "Hardware Profiles",
     "Services",
+    "Services\\*",
     "Services\\EventLog",
     "Services\\EventLog\\Application",
     "Services\\Tcpip",
@@ -223,6 +230,7 @@ const std::vector<std::string> PlainVariables = {
     "CommonProgramW6432",
     "PROMPT",
     "FP_NO_HOST_CHECK",
+    "__PSLockdownPolicy",
 };
 
 // The entries as the guard's walk visits them.
@@ -329,11 +337,27 @@ TEST(SharedRegistryKeyTables, HoldEveryKeyOfThePlainLists) {
     ExpectTable("ControlSetKeys", tables.ControlSetKeys, PlainControlSetKeys);
 }
 
+// The keys an entry stands for: a control set root ending in "#" for
+// numbered sets (not only the three Windows makes first), an entry ending
+// in "\*" for the key above and one key below it; else the entry itself.
+std::vector<std::string> KeysOf(const std::string& entry) {
+    if (entry.back() == '#') {
+        std::string stem = entry.substr(0, entry.size() - 1);
+        return {stem + "001", stem + "002", stem + "003", stem + "004", stem + "042", stem + "999"};
+    }
+    if (entry.size() > 1 && entry.compare(entry.size() - 2, 2, "\\*") == 0) {
+        std::string parent = entry.substr(0, entry.size() - 2);
+        return {parent, parent + "\\KestrelwynService"};
+    }
+    return {entry};
+}
+
 // Every key of the lists, in every place the lookup takes it: the top keys
 // and the class keys at the top, the software keys below both views of
 // Software, the class keys below each class root, the control-set keys
-// below each control set, and the roots themselves.
-std::vector<std::string> EveryListedKey() {
+// below each control set, and the roots themselves. `parents`, when given,
+// gets the keys whose every child is listed ("Services" of "Services\*").
+std::vector<std::string> EveryListedKey(std::vector<std::string>* parents = nullptr) {
     std::vector<std::string> keys = PlainTopKeys;
     keys.insert(keys.end(), PlainClassKeys.begin(), PlainClassKeys.end());
     const struct {
@@ -345,22 +369,46 @@ std::vector<std::string> EveryListedKey() {
         {PlainControlSets, PlainControlSetKeys},
     };
     for (const auto& pair : pairs) {
-        for (const std::string& root : pair.Roots) {
-            keys.push_back(root);
-            for (const std::string& key : pair.Keys) keys.push_back(root + "\\" + key);
+        for (const std::string& rootEntry : pair.Roots) {
+            for (const std::string& root : KeysOf(rootEntry)) {
+                keys.push_back(root);
+                for (const std::string& entry : pair.Keys) {
+                    std::vector<std::string> expanded = KeysOf(entry);
+                    for (const std::string& key : expanded) keys.push_back(root + "\\" + key);
+                    if (parents && expanded.size() == 2)
+                        parents->push_back(root + "\\" + expanded[0]);
+                }
+            }
         }
     }
     return keys;
 }
 
 TEST(IsSharedRegistryKey, EveryListedKeyUnderEveryRootItIsListedFor) {
-    for (const std::string& key : EveryListedKey()) {
+    std::vector<std::string> parents;
+    std::vector<std::string> keys = EveryListedKey(&parents);
+    ASSERT_FALSE(parents.empty());
+    for (const std::string& key : keys) {
         EXPECT_TRUE(IsSharedRegistryKey(key.c_str())) << key;
         std::string spelled = "\\" + Upper(key) + "\\";
         EXPECT_TRUE(IsSharedRegistryKey(spelled.c_str())) << spelled;
-        // Shared means the key itself: a product's key below it may go.
+        // Shared means the key itself and those above it: a product's key
+        // below it may go, unless the list shares each key below this one.
         std::string below = key + "\\KestrelwynProduct";
-        EXPECT_FALSE(IsSharedRegistryKey(below.c_str())) << below;
+        bool eachChild = std::find(parents.begin(), parents.end(), key) != parents.end();
+        EXPECT_EQ(IsSharedRegistryKey(below.c_str()), eachChild) << below;
+    }
+}
+
+// Deleting a key with its subkeys takes every listed key below it, so each
+// key above a listed one is shared too: Explorer\Desktop above
+// Desktop\NameSpace, Services above each service.
+TEST(IsSharedRegistryKey, EveryKeyAboveAListedKey) {
+    for (const std::string& key : EveryListedKey()) {
+        for (size_t at = key.find('\\'); at != std::string::npos; at = key.find('\\', at + 1)) {
+            std::string above = key.substr(0, at);
+            EXPECT_TRUE(IsSharedRegistryKey(above.c_str())) << above << " above " << key;
+        }
     }
 }
 

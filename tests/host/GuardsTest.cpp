@@ -150,7 +150,34 @@ TEST(IsSharedRegistryKey, SharedKeysInEverySpelling) {
         {"Software\\Classes\\CLSID\\{0D8E7C44-5A52-4F0B-8D8B-1A2B3C4D5E6F}", false},
         {"Software\\Classes\\*\\shellex\\ContextMenuHandlers\\VendorMenu", false},
         {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.kwdoc", false},
-        {"System\\CurrentControlSet\\Services\\VendorDriver", false},
+        // Keys above a listed key, which their deletion would take along.
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop", true},
+        {"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions", true},
+        {"Software\\Classes\\Directory\\Background\\shellex", true},
+        {"System\\CurrentControlSet\\Control\\Print", true},
+        // Keys of the system that products never own, in any control set.
+        {"Software\\Classes\\Installer", true},
+        {"Installer", true},
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer", true},
+        {"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", true},
+        {"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options", true},
+        {"Software\\Wow6432Node\\Microsoft\\.NETFramework", true},
+        {"System\\CurrentControlSet\\Control\\Lsa", true},
+        {"System\\ControlSet001\\Control\\SafeBoot", true},
+        {"System\\ControlSet004\\Services", true},
+        {"System\\ControlSet017\\Control\\Session Manager\\Environment", true},
+        {"System\\ControlSet4\\Control", true},
+        // Each service, the product's own included: services go through the
+        // service manager, never by deleting their keys.
+        {"System\\CurrentControlSet\\Services\\VendorDriver", true},
+        {"System\\ControlSet002\\Services\\Tcpip", true},
+        {"System\\CurrentControlSet\\Services\\VendorDriver\\Parameters", false},
+        {"System\\ControlSetX\\Services", false},
+        {"System\\ControlSet", false},
+        {"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\"
+         "vendor.exe",
+         false},
         {"Software\\Classes\\CLSIDX", false},
         {"SoftwareX", false},
         {"Software/Classes", false},
@@ -159,6 +186,42 @@ TEST(IsSharedRegistryKey, SharedKeysInEverySpelling) {
         EXPECT_EQ(IsSharedRegistryKey(c.Text), c.Protected) << "\"" << c.Text << "\"";
     }
     EXPECT_TRUE(IsSharedRegistryKey(nullptr));
+}
+
+// The keys that hold environment variables, whichever root and control set
+// a record names; a protected variable is refused there and nowhere else.
+TEST(IsProtectedEnvironmentValue, ProtectedVariablesInEveryEnvironmentKey) {
+    const struct {
+        const char* Key;
+        const char* Value;
+        bool Protected;
+    } cases[] = {
+        {"System\\CurrentControlSet\\Control\\Session Manager\\Environment", "PATH", true},
+        {"\\SYSTEM\\currentcontrolset\\Control\\Session Manager\\Environment\\", "Path", true},
+        {"System\\ControlSet001\\Control\\Session Manager\\Environment", "Path", true},
+        {"System\\ControlSet003\\Control\\Session Manager\\Environment", "windir", true},
+        {"System\\ControlSet012\\Control\\Session Manager\\Environment", "ComSpec", true},
+        {"System\\CurrentControlSet\\Control\\Session Manager\\Environment", "__PSLockdownPolicy",
+         true},
+        {"Environment", "TEMP", true},
+        {"environment\\", " Path ", true},
+        {"S-1-5-21-1004336348-1177238915-682003330-1001\\Environment", "TMP", true},
+        {".DEFAULT\\Environment", "Path", true},
+        // The product's own variable, and keys that hold no variables.
+        {"System\\CurrentControlSet\\Control\\Session Manager\\Environment", "KWTOOL_HOME", false},
+        {"Environment", "KWTOOL_HOME", false},
+        {"Software\\Vendor", "Path", false},
+        {"Software\\Vendor\\Environment", "Path", false},
+        {"System\\CurrentControlSet\\Control\\Session Manager", "Path", false},
+        {"System\\ControlSetX\\Control\\Session Manager\\Environment", "Path", false},
+        {"Environment\\Vendor", "Path", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsProtectedEnvironmentValue(c.Key, c.Value), c.Protected)
+            << "\"" << c.Key << "\", \"" << c.Value << "\"";
+    }
+    EXPECT_FALSE(IsProtectedEnvironmentValue(nullptr, "Path"));
+    EXPECT_FALSE(IsProtectedEnvironmentValue("Environment", nullptr));
 }
 
 TEST(NormalisedFolderPath, Spellings) {

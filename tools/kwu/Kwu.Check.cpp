@@ -81,6 +81,16 @@ struct Checker {
                 " is shared by the system and other products: it is never deleted");
     }
 
+    // A value record under an environment key that names a variable of
+    // Windows itself: the engine refuses it as it refuses the variable's own
+    // record.
+    void EnvironmentValue(const std::string& group, const TaskItem& item) {
+        const auto* d = DetailsOf<RegistryValueDetails>(item);
+        if (!d || !IsProtectedEnvironmentValue(d->KeyPath.c_str(), d->ValueName.c_str())) return;
+        Add(group, "ValueName",
+            std::string(d->ValueName.c_str()) + " is Windows's own variable: it is never removed");
+    }
+
     // Every value of the group that the code page cannot hold.
     void CodePage(const std::string& group, long g) {
         for (size_t i = 0; i < Doc.KeyCount(g); i++) {
@@ -171,6 +181,7 @@ struct Checker {
                     break;
                 case DoneTaskType::RegistryValueWritten:
                     BaseKey(group, g);
+                    EnvironmentValue(group, item);
                     break;
                 case DoneTaskType::DllRegistered:
                     if (const auto* d = DetailsOf<DllRegistrationDetails>(item))
@@ -244,7 +255,10 @@ struct Checker {
                     group, "ForceRemove",
                     static_cast<int32_t>(static_cast<uint32_t>(Doc.ReadInteger(g, "ForceRemove"))));
             }
-            if (item.Type == TaskType::DeleteRegistryValue) BaseKey(group, g);
+            if (item.Type == TaskType::DeleteRegistryValue) {
+                BaseKey(group, g);
+                EnvironmentValue(group, item);
+            }
             if (const auto* d = DetailsOf<FileCopyDetails>(item)) {
                 PathLength(group, "SourceFile", d->SourceFile);
                 PathLength(group, "DestinationFile", d->DestinationFile);
