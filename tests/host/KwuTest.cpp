@@ -151,6 +151,20 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
              "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=Software\\Classes\\\n"),
          "[A] Key: Software\\Classes\\ is shared by the system and other products: it is never "
          "deleted"},
+        {"protected variable as a recorded value",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKeyPath=System\\"
+                      "CurrentControlSet\\Control\\Session Manager\\Environment\nValueName=PATH\n"),
+         "[A] ValueName: PATH is Windows's own variable: it is never removed"},
+        {"protected variable as a value task",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=2\n" + std::string(Flags) +
+                      "BaseKey=1\nKey=System\\ControlSet001\\Control\\Session "
+                      "Manager\\Environment\nValueName=Path\n"),
+         "[A] ValueName: Path is Windows's own variable: it is never removed"},
+        {"key above a shared key",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKey=Software\\"
+                      "Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\nForceRemove=1\n"),
+         "[A] Key: Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop is shared by "
+         "the system and other products: it is never deleted"},
         {"shared class key",
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=2\nExtension=.txt\nProgramKey=Directory\n"),
          "[A] ProgramKey: Software\\Classes\\Directory is shared by the system and other "
