@@ -157,6 +157,23 @@ int ValueExists(int64_t root, const char* keyPath, const char* valueName) {
     return status == ERROR_SUCCESS ? 1 : 0;
 }
 
+int CountKeyContents(int64_t root, const char* keyPath, uint32_t* subkeys, uint32_t* values) {
+    MARK_SOURCE();
+    String path = NormalizeKeyPath(keyPath);
+    if (path.IsEmpty()) return 0;
+    KeyGuard key;
+    if (!OpenKey(RootKey(root), path.c_str(), KEY_READ, &key)) return 0;
+    MARK_SOURCE();
+    DWORD keyCount = 0;
+    DWORD valueCount = 0;
+    if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &keyCount, nullptr, nullptr,
+                         &valueCount, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return 0;
+    *subkeys = keyCount;
+    *values = valueCount;
+    return 1;
+}
+
 String ReadValue(int64_t root, const char* keyPath, const char* valueName) {
     MARK_SOURCE();
     String path = NormalizeKeyPath(keyPath);

@@ -20,6 +20,11 @@ int KeyExists(int64_t root, const char* keyPath);
 // empty name) can be queried, else 0.
 int ValueExists(int64_t root, const char* keyPath, const char* valueName);
 
+// The number of the key's direct subkeys and of its values (the default
+// value counted when it is set); 1 when the key opens with KEY_READ and the
+// system answers, else 0 with both counts unchanged.
+int CountKeyContents(int64_t root, const char* keyPath, uint32_t* subkeys, uint32_t* values);
+
 // The value as text: REG_SZ as stored, REG_EXPAND_SZ expanded, REG_DWORD as
 // signed decimal ("0" when unreadable), REG_BINARY taken as UTF-16 and
 // converted; the empty text on any failure, for other types and for data

@@ -1,6 +1,7 @@
 #include "RegistryUninstaller.Rules.h"
 
 #include "../OSCodes.h"
+#include "../Registry.SharedKeys.h"
 #include "../SourceMark.h"
 #include "SharedStructuresInstUninst.h"
 
@@ -46,7 +47,8 @@ int64_t ScopeRoot(int32_t scope) {
 AssociationRemoval PlanAssociationRemoval(const char* extension, const char* programKey,
                                           int32_t scope, int osCode) {
     MARK_SOURCE();
-    AssociationRemoval plan = {false, 0, String(), String(), false, String(), 0};
+    AssociationRemoval plan = {false,    0,     String(), String(), String(),
+                               String(), false, String(), 0};
     String ext = TrimmedSpaces(extension);
     String program = TrimmedSpaces(programKey);
     if (ext.IsEmpty() || program.IsEmpty()) return plan;
@@ -61,6 +63,8 @@ AssociationRemoval PlanAssociationRemoval(const char* extension, const char* pro
     plan.Valid = true;
     plan.ExtensionKey = Joined(ClassesKey, ext.c_str());
     plan.ProgramKey = Joined(ClassesKey, program.c_str());
+    plan.ProgramName = program;
+    plan.ProgidsKey = Joined(plan.ExtensionKey.c_str(), "\\OpenWithProgids");
     if (before2000) {
         // These systems keep one class registry, the machine's.
         plan.ClassesRoot = RootLocalMachine;
@@ -71,4 +75,27 @@ AssociationRemoval PlanAssociationRemoval(const char* extension, const char* pro
     plan.FileExtsKey = Joined(FileExtsKey, ext.c_str());
     plan.Result = 1;
     return plan;
+}
+
+ExtensionRemoval PlanExtensionRemoval(const ExtensionKeyContents& contents,
+                                      const char* programKey) {
+    MARK_SOURCE();
+    ExtensionRemoval removal = {false, false, false};
+    if (!contents.Read) return removal;
+    String program = NormalisedRegistryKeyPath(programKey);
+    bool named = contents.DefaultSet && !program.IsEmpty() &&
+                 NormalisedRegistryKeyPath(contents.Default.c_str()).Equals(program);
+    uint32_t ownValues = contents.DefaultSet ? 1 : 0;
+    uint32_t ownSubkeys = contents.HasProgids ? 1 : 0;
+    uint32_t ownProgids = contents.ProgidsHasProgram ? 1 : 0;
+    bool alone = contents.Values == ownValues && contents.Subkeys == ownSubkeys &&
+                 (!contents.HasProgids ||
+                  (contents.ProgidsSubkeys == 0 && contents.ProgidsValues == ownProgids));
+    if (named && alone) {
+        removal.DeleteKey = true;
+        return removal;
+    }
+    removal.DeleteDefault = named;
+    removal.DeleteProgidsEntry = contents.HasProgids && contents.ProgidsHasProgram;
+    return removal;
 }

@@ -33,7 +33,9 @@ struct AssociationRemoval {
     int64_t ClassesRoot;  // root of the two class keys; 0 for none
     String ExtensionKey;  // "Software\Classes\" + ".ext"
     String ProgramKey;    // "Software\Classes\" + the program key
-    bool RemoveFileExts;  // also Explorer's per-user record, under the current user
+    String ProgramName;   // the program key alone, its entry's name under OpenWithProgids
+    String ProgidsKey;    // ExtensionKey + "\OpenWithProgids"
+    bool RemoveFileExts;  // also Explorer's per-user record (with the extension's key only)
     String FileExtsKey;   // "...\Explorer\FileExts\" + ".ext"
     int Result;           // what the removal returns once done
 };
@@ -46,3 +48,38 @@ struct AssociationRemoval {
 // Any other code: nothing touched, result 0 (Valid is then false too).
 AssociationRemoval PlanAssociationRemoval(const char* extension, const char* programKey,
                                           int32_t scope, int osCode);
+
+// What an extension's class key holds, as the removal reads it before
+// touching it.
+struct ExtensionKeyContents {
+    bool Read;                // every field below was read; false keeps everything
+    bool DefaultSet;          // the key has a default value
+    String Default;           // its text
+    uint32_t Values;          // the key's values, the default value counted when set
+    uint32_t Subkeys;         // the key's direct subkeys
+    bool HasProgids;          // OpenWithProgids is one of them
+    uint32_t ProgidsValues;   // OpenWithProgids' values, its default counted when set
+    uint32_t ProgidsSubkeys;  // OpenWithProgids' subkeys
+    bool ProgidsHasProgram;   // one of its values is named after the program key
+};
+
+// What to take out of an extension's class key.
+struct ExtensionRemoval {
+    bool DeleteKey;           // the key with its subkeys, then the user's FileExts entry
+    bool DeleteDefault;       // only the default value
+    bool DeleteProgidsEntry;  // only the program key's value under OpenWithProgids
+};
+
+// Whose the extension's key is. An extension is often shared (.txt has
+// Windows' own type, other programs' open-with entries, the user's choice),
+// so the key goes with its subkeys only while it is the product's alone:
+// its default value names `programKey` (compared as key paths, so case and
+// separators at the ends do not count), it holds no other value, and its
+// only possible subkey is OpenWithProgids holding nothing but the program
+// key's value. Anything else, whoever wrote it (Content Type,
+// PerceivedType, ShellNew, PersistentHandler, shell, another program's
+// OpenWithProgids entry, a default value in OpenWithProgids), counts as
+// another's: then only the product's own traces go, the default value
+// while it names the program key and the program key's OpenWithProgids
+// value. Unread contents keep everything.
+ExtensionRemoval PlanExtensionRemoval(const ExtensionKeyContents& contents, const char* programKey);

@@ -19,6 +19,28 @@ void DeleteKeyIfPresent(int64_t root, const String& keyPath) {
     DeleteKeyWithSubkeys(root, keyPath.c_str());
 }
 
+// The extension's class key as PlanExtensionRemoval judges it; Read stays
+// false when the key is missing or any count cannot be read.
+ExtensionKeyContents ReadExtensionKey(int64_t root, const AssociationRemoval& plan) {
+    MARK_SOURCE();
+    ExtensionKeyContents contents = {false, false, String(), 0, 0, false, 0, 0, false};
+    const char* key = plan.ExtensionKey.c_str();
+    if (!CountKeyContents(root, key, &contents.Subkeys, &contents.Values)) return contents;
+    contents.DefaultSet = ValueExists(root, key, "") != 0;
+    contents.Default = ReadValue(root, key, "");
+    contents.HasProgids = KeyExists(root, plan.ProgidsKey.c_str()) != 0;
+    if (contents.HasProgids) {
+        MARK_SOURCE();
+        if (!CountKeyContents(root, plan.ProgidsKey.c_str(), &contents.ProgidsSubkeys,
+                              &contents.ProgidsValues))
+            return contents;
+        contents.ProgidsHasProgram =
+            ValueExists(root, plan.ProgidsKey.c_str(), plan.ProgramName.c_str()) != 0;
+    }
+    contents.Read = true;
+    return contents;
+}
+
 }  // namespace
 
 int RemoveUninstallEntry(const char* entryName, const char* displayName, const char* displayVersion,
@@ -50,12 +72,22 @@ int RemoveFileAssociation(const char* extension, const char* programKey, int sco
     MARK_SOURCE();
     AssociationRemoval plan = PlanAssociationRemoval(extension, programKey, scope, OSCode);
     if (!plan.Valid) return 0;
+    int extensionGone = 0;
     if (plan.ClassesRoot != 0) {
-        DeleteKeyIfPresent(plan.ClassesRoot, plan.ExtensionKey);
-        DeleteKeyIfPresent(plan.ClassesRoot, plan.ProgramKey);
+        int64_t root = plan.ClassesRoot;
+        ExtensionKeyContents contents = ReadExtensionKey(root, plan);
+        ExtensionRemoval removal = PlanExtensionRemoval(contents, plan.ProgramName.c_str());
+        MARK_SOURCE();
+        if (removal.DeleteKey)
+            extensionGone = DeleteKeyWithSubkeys(root, plan.ExtensionKey.c_str());
+        if (removal.DeleteDefault) DeleteValue(root, plan.ExtensionKey.c_str(), "");
+        if (removal.DeleteProgidsEntry)
+            DeleteValue(root, plan.ProgidsKey.c_str(), plan.ProgramName.c_str());
+        DeleteKeyIfPresent(root, plan.ProgramKey);
     }
     // Explorer keeps the user's choice of program per user, whichever hive
-    // the classes were registered in.
-    if (plan.RemoveFileExts) DeleteKeyIfPresent(RootCurrentUser, plan.FileExtsKey);
+    // the classes were registered in; while the extension stays another's,
+    // so does the user's choice for it.
+    if (plan.RemoveFileExts && extensionGone) DeleteKeyIfPresent(RootCurrentUser, plan.FileExtsKey);
     return plan.Result;
 }

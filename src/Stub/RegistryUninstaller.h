@@ -10,8 +10,11 @@
 int RemoveUninstallEntry(const char* entryName, const char* displayName, const char* displayVersion,
                          int scope);
 
-// Removes the extension's and the program key's class keys (under HKLM on
+// Removes the program key's class key and the extension's (under HKLM on
 // Windows 95 to NT 4.0; under the scope's root from Windows 2000 on, and then
-// the per-user FileExts key of the extension). 1 after the removals of
-// Windows 2000 and later, else 0; blank arguments remove nothing.
+// the per-user FileExts key of the extension along with the extension's
+// key). The extension's key goes only while it is the product's alone
+// (PlanExtensionRemoval); otherwise only the product's traces in it go. 1
+// after the removals of Windows 2000 and later, else 0; blank arguments
+// remove nothing.
 int RemoveFileAssociation(const char* extension, const char* programKey, int scope);

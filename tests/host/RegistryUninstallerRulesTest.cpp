@@ -60,6 +60,9 @@ TEST(PlanAssociationRemoval, DotAddedAndBlanksRefused) {
         ASSERT_TRUE(plan.Valid) << extension;
         EXPECT_STREQ(plan.ExtensionKey.c_str(), "Software\\Classes\\.kwdoc") << extension;
         EXPECT_STREQ(plan.ProgramKey.c_str(), "Software\\Classes\\Kw.Document") << extension;
+        EXPECT_STREQ(plan.ProgramName.c_str(), "Kw.Document") << extension;
+        EXPECT_STREQ(plan.ProgidsKey.c_str(), "Software\\Classes\\.kwdoc\\OpenWithProgids")
+            << extension;
         EXPECT_STREQ(plan.FileExtsKey.c_str(),
                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.kwdoc")
             << extension;
@@ -87,7 +90,7 @@ TEST(PlanAssociationRemoval, RootsAndResultByOSCodeAndScope) {
         {30, 0, true, RootCurrentUser, true, 1},
         {35, 0, true, RootCurrentUser, true, 1},
         {35, 1, true, RootLocalMachine, true, 1},
-        {55, 2, true, 0, true, 1},  // only the per-user FileExts key
+        {55, 2, true, 0, true, 1},  // no class key, so the FileExts key stays too
         {60, 1, true, RootLocalMachine, true, 1},
         {65, 0, true, RootCurrentUser, true, 1},
         {0, 0, false, 0, false, 0},
@@ -102,6 +105,76 @@ TEST(PlanAssociationRemoval, RootsAndResultByOSCodeAndScope) {
         EXPECT_EQ(plan.RemoveFileExts, c.FileExts) << "OS " << c.OS << ", scope " << c.Scope;
         EXPECT_EQ(plan.Result, c.Result) << "OS " << c.OS << ", scope " << c.Scope;
     }
+}
+
+// What the removal takes out of the extension's key for what it finds
+// there: the whole key only while nothing in it is another's; else only the
+// default value (while it names the product) and the product's
+// OpenWithProgids entry.
+TEST(PlanExtensionRemoval, TheKeyGoesOnlyWhileNothingInItIsAnothers) {
+    const struct {
+        const char* Name;
+        ExtensionKeyContents Contents;
+        ExtensionRemoval Expected;
+    } cases[] = {
+        {"the product's unique extension",
+         {true, true, "Kw.Document", 1, 0, false, 0, 0, false},
+         {true, false, false}},
+        {"named in another spelling",
+         {true, true, " KW.DOCUMENT\\", 1, 0, false, 0, 0, false},
+         {true, false, false}},
+        {"with its own OpenWithProgids entry",
+         {true, true, "Kw.Document", 1, 1, true, 1, 0, true},
+         {true, false, false}},
+        {"with an empty OpenWithProgids",
+         {true, true, "Kw.Document", 1, 1, true, 0, 0, false},
+         {true, false, false}},
+        // .txt taken over by the product: Windows' values, other programs'
+        // entries and keys stay with the key; the product's traces go.
+        {"another program's OpenWithProgids entry",
+         {true, true, "Kw.Document", 1, 1, true, 2, 0, true},
+         {false, true, true}},
+        {"only another program's OpenWithProgids entry",
+         {true, true, "Kw.Document", 1, 1, true, 1, 0, false},
+         {false, true, false}},
+        {"a default value in OpenWithProgids",
+         {true, true, "Kw.Document", 1, 1, true, 2, 0, true},
+         {false, true, true}},
+        {"a key below OpenWithProgids",
+         {true, true, "Kw.Document", 1, 1, true, 1, 1, true},
+         {false, true, true}},
+        {"Content Type and PerceivedType",
+         {true, true, "Kw.Document", 3, 0, false, 0, 0, false},
+         {false, true, false}},
+        {"ShellNew or PersistentHandler",
+         {true, true, "Kw.Document", 1, 1, false, 0, 0, false},
+         {false, true, false}},
+        {"OpenWithProgids and ShellNew",
+         {true, true, "Kw.Document", 1, 2, true, 1, 0, true},
+         {false, true, true}},
+        // Another program took the extension over since: its name stays.
+        {"another program's name",
+         {true, true, "txtfile", 1, 1, true, 2, 0, true},
+         {false, false, true}},
+        {"a longer name",
+         {true, true, "Kw.Document.2", 1, 0, false, 0, 0, false},
+         {false, false, false}},
+        {"no default value", {true, false, "", 0, 0, false, 0, 0, false}, {false, false, false}},
+        {"an empty default value",
+         {true, true, "", 1, 0, false, 0, 0, false},
+         {false, false, false}},
+        {"unread", {false, true, "Kw.Document", 1, 0, false, 0, 0, false}, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        ExtensionRemoval r = PlanExtensionRemoval(c.Contents, "Kw.Document");
+        EXPECT_EQ(r.DeleteKey, c.Expected.DeleteKey) << c.Name;
+        EXPECT_EQ(r.DeleteDefault, c.Expected.DeleteDefault) << c.Name;
+        EXPECT_EQ(r.DeleteProgidsEntry, c.Expected.DeleteProgidsEntry) << c.Name;
+    }
+    // A blank program key names nothing, not even an empty default value.
+    ExtensionKeyContents empty = {true, true, "", 1, 0, false, 0, 0, false};
+    EXPECT_FALSE(PlanExtensionRemoval(empty, "").DeleteKey);
+    EXPECT_FALSE(PlanExtensionRemoval(empty, nullptr).DeleteDefault);
 }
 
 }  // namespace
