@@ -73,10 +73,12 @@ int RemoveFileAssociation(const char* extension, const char* programKey, int sco
     AssociationRemoval plan = PlanAssociationRemoval(extension, programKey, scope, OSCode);
     if (!plan.Valid) return 0;
     int extensionGone = 0;
+    bool kept = false;
     if (plan.ClassesRoot != 0) {
         int64_t root = plan.ClassesRoot;
         ExtensionKeyContents contents = ReadExtensionKey(root, plan);
         ExtensionRemoval removal = PlanExtensionRemoval(contents, plan.ProgramName.c_str());
+        kept = contents.Read && !removal.DeleteKey;
         MARK_SOURCE();
         if (removal.DeleteKey)
             extensionGone = DeleteKeyWithSubkeys(root, plan.ExtensionKey.c_str());
@@ -89,5 +91,5 @@ int RemoveFileAssociation(const char* extension, const char* programKey, int sco
     // the classes were registered in; while the extension stays another's,
     // so does the user's choice for it.
     if (plan.RemoveFileExts && extensionGone) DeleteKeyIfPresent(RootCurrentUser, plan.FileExtsKey);
-    return plan.Result;
+    return kept ? AssociationSharedKept : plan.Result;
 }

@@ -14,7 +14,12 @@ int RemoveUninstallEntry(const char* entryName, const char* displayName, const c
 // Windows 95 to NT 4.0; under the scope's root from Windows 2000 on, and then
 // the per-user FileExts key of the extension along with the extension's
 // key). The extension's key goes only while it is the product's alone
-// (PlanExtensionRemoval); otherwise only the product's traces in it go. 1
-// after the removals of Windows 2000 and later, else 0; blank arguments
-// remove nothing.
+// (PlanExtensionRemoval); otherwise only the product's traces in it go and
+// the result is AssociationSharedKept, whatever the system. Else 1 after the
+// removals of Windows 2000 and later, 0 before; blank arguments remove
+// nothing.
 int RemoveFileAssociation(const char* extension, const char* programKey, int scope);
+
+// RemoveFileAssociation's result when the extension's key held another's
+// entries and stayed.
+const int AssociationSharedKept = 2;

@@ -26,7 +26,10 @@ int UndoDoneTask(const TaskItem& item) {
                                                     WaitIdlePumpingEvents)
                         : RemoveFileAssociation(d->Extension.c_str(), d->ProgramKey.c_str(), 1);
                 LogOperation("remove file association", d->Extension.c_str(), d->ProgramKey.c_str(),
-                             ResultText(removed));
+                             removed == AssociationSharedKept
+                                 ? "refused for the extension, shared with other programs; "
+                                   "the product's entries in it removed"
+                                 : ResultText(removed));
             }
             break;
         case DoneTaskType::DllRegistered:

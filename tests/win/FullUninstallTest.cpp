@@ -39,6 +39,12 @@ const char* const FileExtsKey =
 const char* const EnvironmentKey =
     "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const HttpKey = "Software\\Classes\\http";
+const char* const TextKey = "Software\\Classes\\.txt";
+const char* const TextFileExtsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt";
+const char* const OtherNameSpaceKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\\"
+    "{4B57A7E1-0C1D-4E55-9A3B-6F0D2C7E8A11}";
 const char* const HttpCommandKey = "Software\\Classes\\http\\shell\\open\\command";
 
 // Texts 1 to 17, distinct so that every message shows which text it used.
@@ -272,6 +278,8 @@ class FullUninstall : public ::testing::Test {
 protected:
     void SetUp() override {
         httpExisted_ = KeyPresent(HKEY_CURRENT_USER, HttpKey);
+        textExisted_ = KeyPresent(HKEY_CURRENT_USER, TextKey) ||
+                       KeyPresent(HKEY_CURRENT_USER, TextFileExtsKey);
         Clean();
         MakeFreshFolder(Tools);
         MakeFreshFolder(Shared);
@@ -291,6 +299,12 @@ protected:
               "Software\\Classes\\KwTest.Document", FileExtsKey, UninstallKey})
             DeleteTree(HKEY_CURRENT_USER, key);
         if (!httpExisted_) DeleteTree(HKEY_CURRENT_USER, HttpKey);
+        if (!textExisted_) {
+            DeleteTree(HKEY_CURRENT_USER, TextKey);
+            DeleteTree(HKEY_CURRENT_USER, TextFileExtsKey);
+        }
+        DeleteTree(HKEY_CURRENT_USER, "Software\\Classes\\KwTest.Text");
+        DeleteTree(HKEY_CURRENT_USER, OtherNameSpaceKey);
         for (const char* key : {"Software\\KwTestShared", "Software\\KwTestMachine", UninstallKey})
             DeleteTree(HKEY_LOCAL_MACHINE, key);
         RawDeleteValue(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME");
@@ -354,6 +368,7 @@ protected:
     }
 
     bool httpExisted_ = false;
+    bool textExisted_ = false;  // then the test that needs .txt of its own is skipped
 };
 
 void ExpectCleanEnd(const RunOutcome& run) {
@@ -739,6 +754,99 @@ TEST_F(FullUninstall, VerySilentWithoutBoxesRemovesTheProductShowsNothingAndLogs
         EXPECT_TRUE(line.size() > 26 && line[4] == '-' && line[10] == ' ' && line[23] == ' ' &&
                     line[24] == '[')
             << line;
+}
+
+// The realistic product with records that name what is not the product's:
+// Windows' search path and temporary folder as plain registry values (a
+// recorded value, an uninstaller task, through a numbered control set and
+// the user's own Environment key), a key above a shared key with its
+// subkeys, and .txt, which the product made its own while another program
+// keeps an open-with entry there and the user a choice.
+std::string FullDataFileWithHostileRecords() {
+    const std::string environment = "\\Control\\Session Manager\\Environment";
+    std::string d = FullDataFile(0, false);
+    d.replace(d.find("Items=KeyTool,"), 14, "Items=PathValue,TempValue,TextFiles,KeyTool,");
+    d.replace(d.find("Items=Before,"), 13, "Items=PathTask,PathSet1,AboveShared,Before,");
+    return d + "[PathValue]\r\nType=1\r\nBaseKey=1\r\nKeyPath=System\\CurrentControlSet" +
+           environment +
+           "\r\nValueName=PATH\r\n"
+           "[TempValue]\r\nType=1\r\nBaseKey=0\r\nKeyPath=Environment\r\nValueName=TEMP\r\n"
+           "[TextFiles]\r\nType=2\r\nProgramKey=KwTest.Text\r\nExtension=.txt\r\nForAll=0\r\n"
+           "[PathTask]\r\nType=2\r\n" +
+           AllSystems + "BaseKey=1\r\nKey=System\\CurrentControlSet" + environment +
+           "\r\nValueName=Path\r\n"
+           "[PathSet1]\r\nType=2\r\n" +
+           AllSystems + "BaseKey=1\r\nKey=System\\ControlSet001" + environment +
+           "\r\nValueName=Path\r\n"
+           "[AboveShared]\r\nType=1\r\nBaseKey=0\r\nKey=Software\\Microsoft\\Windows\\"
+           "CurrentVersion\\Explorer\\Desktop\r\nForceRemove=1\r\n";
+}
+
+TEST_F(FullUninstall, RecordsOfWhatIsNotTheProductsLeaveItAndAreLogged) {
+    if (textExisted_) GTEST_SKIP() << "the prefix has a .txt of the user's own";
+    LayOutFiles(FullDataFileWithHostileRecords());
+    LayOutSystem();
+    HKEY cu = HKEY_CURRENT_USER, lm = HKEY_LOCAL_MACHINE;
+    const std::string program = "Software\\Classes\\KwTest.Text";
+    const std::string progids = std::string(TextKey) + "\\OpenWithProgids";
+    SetText(cu, TextKey, "", "KwTest.Text");
+    SetText(cu, TextKey, "Content Type", "text/plain");
+    SetText(cu, progids, "KwTest.Text", "");
+    SetText(cu, progids, "OtherEditor.txt", "");
+    SetText(cu, program + "\\shell\\open\\command", "",
+            Quoted(Product + "\\bin\\tool.exe") + " \"%1\"");
+    SetText(cu, std::string(TextFileExtsKey) + "\\UserChoice", "Progid", "OtherEditor.txt");
+    MakeKey(cu, OtherNameSpaceKey);
+    const std::string path = RawValue(lm, EnvironmentKey, "PATH");
+    const std::string temp = RawValue(cu, "Environment", "TEMP");
+    ASSERT_NE(path, "missing");
+    ASSERT_NE(temp, "missing");
+
+    const std::string log = Tools + "\\uninstall.log";
+    RunOutcome run = Uninstall(nullptr, "/VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log));
+    ExpectCleanEnd(run);
+
+    // Untouched: the variables in every spelling of their key, the shared
+    // key with the other product's entry below it, and of .txt everything
+    // but the product's own name and entry.
+    EXPECT_EQ(RawValue(lm, EnvironmentKey, "PATH"), path);
+    EXPECT_EQ(RawValue(lm, "System\\ControlSet001\\Control\\Session Manager\\Environment", "PATH"),
+              path);
+    EXPECT_EQ(RawValue(cu, "Environment", "TEMP"), temp);
+    EXPECT_TRUE(KeyPresent(cu, OtherNameSpaceKey));
+    EXPECT_TRUE(ValuePresent(cu, TextKey, "Content Type"));
+    EXPECT_TRUE(ValuePresent(cu, progids, "OtherEditor.txt"));
+    EXPECT_TRUE(ValuePresent(cu, std::string(TextFileExtsKey) + "\\UserChoice", "Progid"));
+    EXPECT_FALSE(ValuePresent(cu, TextKey, "")) << "the default value named the product";
+    EXPECT_FALSE(ValuePresent(cu, progids, "KwTest.Text"));
+    EXPECT_FALSE(KeyPresent(cu, program)) << "the product's own class";
+    // The product itself, its unique association included, went completely.
+    ExpectOnlyTheLeftFileRemains();
+    EXPECT_FALSE(KeyPresent(cu, "Software\\KwTest\\Tool"));
+    EXPECT_FALSE(KeyPresent(cu, "Software\\Classes\\.kwtest"));
+    EXPECT_FALSE(KeyPresent(cu, "Software\\Classes\\KwTest.Document"));
+    EXPECT_FALSE(KeyPresent(cu, FileExtsKey));
+    EXPECT_FALSE(ValuePresent(lm, EnvironmentKey, "KWTEST_HOME"));
+    EXPECT_FALSE(KeyPresent(cu, UninstallKey));
+
+    std::string text = ReadFileBytes(log);
+    const std::string refusedVariable = ": refused, a variable of Windows itself";
+    const std::string environment = "\\Control\\Session Manager\\Environment";
+    for (const std::string& line : {
+             "delete registry value HKLM\\System\\CurrentControlSet" + environment + " (PATH)" +
+                 refusedVariable,
+             "delete registry value HKCU\\Environment (TEMP)" + refusedVariable,
+             "delete registry value HKLM\\System\\CurrentControlSet" + environment + " (Path)" +
+                 refusedVariable,
+             "delete registry value HKLM\\System\\ControlSet001" + environment + " (Path)" +
+                 refusedVariable,
+             std::string("delete registry key with subkeys HKCU\\Software\\Microsoft\\Windows\\"
+                         "CurrentVersion\\Explorer\\Desktop: refused, a key shared"),
+             std::string("remove file association .txt (KwTest.Text): refused for the extension, "
+                         "shared with other programs; the product's entries in it removed"),
+             std::string("remove file association .kwtest (KwTest.Document): done"),
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
 }
 
 TEST_F(FullUninstall, SilentShowsTheProgressWindowButNeitherTheQuestionNorTheFinalMessage) {

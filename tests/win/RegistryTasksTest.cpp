@@ -239,7 +239,8 @@ TEST_F(RegistryTasksAssociation, RootsAndResultFollowTheSystemAndScope) {
         {WinXP, 1, 1, {true, false, false}},
         {Win7, 1, 1, {true, false, false}},
         {Win8, 0, 1, {false, true, false}},
-        {Win7, 2, 1, {true, true, false}},
+        // No class key is touched, so neither is the user's FileExts key.
+        {Win7, 2, 1, {true, true, true}},
         // No known system: nothing.
         {WinUnknown, 0, 0, {true, true, true}},
         {WinNT3, 1, 0, {true, true, true}},
@@ -292,6 +293,89 @@ TEST_F(RegistryTasksAssociation, AMissingKeyDoesNotStopTheOthers) {
     OSCodeScope os(WinXP);
     EXPECT_EQ(RemoveFileAssociation(extension_.c_str(), program_.c_str(), 0), 1);
     EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, ClassesKey + program_));
+    // The user's choice goes only with the extension's key, which the
+    // product no longer had.
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, FileExtsKey + extension_));
+}
+
+// An extension the product took over from others, as .txt is: Windows' own
+// values, another program's open-with entry and keys, the user's choice.
+// Only the product's name and entry go, in either hive and on every family
+// of systems; the extension, everything else in it and the user's choice
+// stay. Each row adds one thing of another's to the product's key.
+TEST_F(RegistryTasksAssociation, ASharedExtensionKeepsEverythingButTheProductsTraces) {
+    const std::string ext = ClassesKey + extension_;
+    const std::string progids = ext + "\\OpenWithProgids";
+    const std::string choice = FileExtsKey + extension_ + "\\UserChoice";
+    const struct {
+        const char* What;
+        std::string Key;  // below the extension's key; empty for itself
+        const char* Value;
+    } others[] = {
+        {"another program's OpenWithProgids entry", "\\OpenWithProgids", "Other.Editor"},
+        {"Windows' content type", "", "Content Type"},
+        {"a ShellNew key", "\\ShellNew", "NullFile"},
+        {"a PersistentHandler", "\\PersistentHandler", ""},
+    };
+    const struct {
+        int OSCode;
+        int Scope;
+        HKEY Root;
+    } systems[] = {{WinXP, 0, HKEY_CURRENT_USER},
+                   {Win7, 1, HKEY_LOCAL_MACHINE},
+                   {Win98, 0, HKEY_LOCAL_MACHINE}};
+    for (const auto& sys : systems) {
+        for (const auto& other : others) {
+            std::string row = std::string(other.What) + ", OS " + std::to_string(sys.OSCode);
+            ASSERT_TRUE(RawSetText(sys.Root, ext, "", program_));
+            ASSERT_TRUE(RawSetText(sys.Root, progids, program_.c_str(), ""));
+            ASSERT_TRUE(RawSetText(sys.Root, ext + other.Key, *other.Value ? other.Value : nullptr,
+                                   "other"));
+            ASSERT_TRUE(RawCreate(sys.Root, ClassesKey + program_ + "\\shell\\open\\command"));
+            ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, choice, "Progid", "Other.Editor"));
+            int result = 0;
+            {
+                OSCodeScope os(sys.OSCode);
+                result = RemoveFileAssociation(extension_.c_str(), program_.c_str(), sys.Scope);
+            }
+            EXPECT_EQ(result, AssociationSharedKept) << row;
+            EXPECT_TRUE(
+                RawValueExists(sys.Root, ext + other.Key, *other.Value ? other.Value : nullptr))
+                << row;
+            EXPECT_FALSE(RawValueExists(sys.Root, ext, nullptr)) << row;
+            EXPECT_FALSE(RawValueExists(sys.Root, progids, program_.c_str())) << row;
+            EXPECT_FALSE(RawExists(sys.Root, ClassesKey + program_)) << row;
+            EXPECT_TRUE(RawValueExists(HKEY_CURRENT_USER, choice, "Progid")) << row;
+            TearDown();
+        }
+    }
+}
+
+// Another program took the extension over since: its name stays, and so
+// does the key, even with nothing else of another's in it.
+TEST_F(RegistryTasksAssociation, AnExtensionNamingAnotherProgramKeepsItsName) {
+    const std::string ext = ClassesKey + extension_;
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, ext, "", "Other.Editor"));
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, ext + "\\OpenWithProgids", program_.c_str(), ""));
+    ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, FileExtsKey + extension_ + "\\OpenWithList"));
+    OSCodeScope os(Win7);
+    EXPECT_EQ(RemoveFileAssociation(extension_.c_str(), program_.c_str(), 0),
+              AssociationSharedKept);
+    EXPECT_EQ(RawValue(HKEY_CURRENT_USER, ext, nullptr), std::string("1:Other.Editor") + '\0');
+    EXPECT_FALSE(RawValueExists(HKEY_CURRENT_USER, ext + "\\OpenWithProgids", program_.c_str()));
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, FileExtsKey + extension_));
+}
+
+// The product's own extension with its own OpenWithProgids entry goes whole,
+// as a unique extension always did.
+TEST_F(RegistryTasksAssociation, TheProductsOwnOpenWithProgidsEntryGoesWithItsKey) {
+    const std::string ext = ClassesKey + extension_;
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, ext, "", program_));
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, ext + "\\OpenWithProgids", program_.c_str(), ""));
+    ASSERT_TRUE(RawCreate(HKEY_CURRENT_USER, FileExtsKey + extension_ + "\\UserChoice"));
+    OSCodeScope os(Win7);
+    EXPECT_EQ(RemoveFileAssociation(extension_.c_str(), program_.c_str(), 0), 1);
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, ext));
     EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, FileExtsKey + extension_));
 }
 
