@@ -432,6 +432,11 @@ void ForEachItemField(const IniDocument& doc, long listGroup,
                       void* context) {
     String items = doc.ReadText(listGroup, "Items");
     if (items.IsEmpty()) return;
+    // One mark per group and one for "no group" (the last): a group named
+    // again would give the same record again, and so would every further
+    // field that names none, so a million repeats of one name cost one item.
+    size_t groups = doc.GroupCount();
+    char* named = static_cast<char*>(MemAlloc(BaseHeap, groups + 1));
     const char* p = items.c_str();
     const char* end = p + items.Length();
     for (;;) {
@@ -441,10 +446,16 @@ void ForEachItemField(const IniDocument& doc, long listGroup,
         // A field with a NUL byte cannot name a group by its C text.
         long group =
             memchr(field.c_str(), '\0', field.Length()) ? -1 : doc.FindGroup(field.c_str());
-        visit(context, field, group);
+        size_t mark =
+            group >= 0 && static_cast<size_t>(group) < groups ? static_cast<size_t>(group) : groups;
+        if (!named[mark]) {
+            named[mark] = 1;
+            visit(context, field, group);
+        }
         if (!comma) break;
         p = comma + 1;
     }
+    MemFree(BaseHeap, named);
 }
 
 namespace {

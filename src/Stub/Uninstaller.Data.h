@@ -114,7 +114,9 @@ private:
 // Calls `visit(field, group)` once per field of the list group's Items
 // value, in order: each field as it stands between the commas, and the group
 // it names, or -1 for none (every read then gives defaults). Each field
-// becomes one list element.
+// becomes one list element, except a field that names a group named before
+// in the list, or names none after one that named none: it would only
+// repeat that element, so it is passed over.
 void ForEachItemField(const IniDocument& doc, long listGroup,
                       void (*visit)(void* context, const String& field, long group), void* context);
 template <class Visit>

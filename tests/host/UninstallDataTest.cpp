@@ -8,6 +8,10 @@
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.Data.h"
 
+// The native heaps' count of bytes in use (src/HostMemory.cpp).
+size_t HostMemoryPeak();
+void HostMemoryResetPeak();
+
 namespace {
 
 void Parse(const std::string& bytes) { ParseUninstallData(bytes.data(), bytes.size()); }
@@ -200,15 +204,16 @@ TEST(UninstallData, ItemFieldsAreTakenExactly) {
         "[DoneTasks]\nItems=A,B, B,,\n"
         "[a]\nType=4\nVariableName=X\n"
         "[B]\nType=$2\nForAll=2x\n");
-    ASSERT_EQ(DoneTasksList.Count(), 5u);
+    // The second empty field names the same part again: no second item.
+    ASSERT_EQ(DoneTasksList.Count(), 4u);
     EXPECT_EQ(DoneTasksList[0].Type, 4);
     EXPECT_EQ(DoneTasksList[1].Type, 2);
     EXPECT_EQ(static_cast<FileAssociationDetails*>(DoneTasksList[1].Details)->ForAll, 2);
     // " B" names no group: defaults, Type 0, a key entry with an empty path.
     EXPECT_EQ(DoneTasksList[2].Type, 0);
-    // Empty fields select the part before the first header.
+    // An empty field selects the part before the first header.
     EXPECT_EQ(DoneTasksList[3].Type, 3);
-    EXPECT_STREQ(static_cast<DllRegistrationDetails*>(DoneTasksList[4].Details)->DLLPath.c_str(),
+    EXPECT_STREQ(static_cast<DllRegistrationDetails*>(DoneTasksList[3].Details)->DLLPath.c_str(),
                  "from before the first header");
     ASSERT_EQ(RegistryKeysList.Count(), 1u);
     EXPECT_EQ(RegistryKeysList[0].Root, RootCurrentUser);
@@ -362,10 +367,60 @@ TEST(UninstallData, BadInputNeverFailsOrOverruns) {
     EXPECT_EQ(DoneTasksList[0].Type, 1);
     EXPECT_EQ(DoneTasksList[2].Type, 0);
     Parse("Type=4\n[CloseItemsUninstaller]\nItems=" + std::string(100000, ',') + "\n");
-    EXPECT_EQ(CloseItemsList.Count(), 100001u);
+    EXPECT_EQ(CloseItemsList.Count(), 1u) << "every empty field names the same part";
     Parse("[");
     Parse("=");
     Parse("[]\n=\n[");
+}
+
+// A group named again gives no second item, and neither does a name of no
+// group after another: each would be the same record again.
+TEST(UninstallData, RepeatedNamesGiveOneItemEach) {
+    Parse(
+        "[DoneTasks]\nItems=A,B,a,Gone,A,Lost,B\n"
+        "[A]\nType=4\nVariableName=X\n"
+        "[B]\nType=5\nGroupName=G\nIniPath=C:\\x.ini\n");
+    ASSERT_EQ(DoneTasksList.Count(), 3u);
+    EXPECT_EQ(DoneTasksList[0].Type, 4);
+    EXPECT_EQ(DoneTasksList[1].Type, 5);
+    EXPECT_EQ(DoneTasksList[2].Type, 0) << "Gone: defaults, once for Gone and Lost";
+}
+
+// Whatever the list repeats, parsing stays within a few times the file's
+// size (a 2 MB file of a million names once took 367 times).
+TEST(UninstallData, AMillionNamesStayWithinEightTimesTheFileSize) {
+    const struct {
+        const char* List;
+        std::string Names;  // a million fields
+    } cases[] = {
+        {"UninstallerTasks",
+         [] {
+             std::string names;
+             for (int i = 0; i < 1000000; i++) names += "A,";
+             return names + "A";
+         }()},
+        {"DoneTasks",
+         [] {
+             std::string names;
+             for (int i = 0; i < 1000000; i++) names += i % 2 ? "A," : "G,";
+             return names + "A";
+         }()},
+        {"CloseItemsUninstaller", std::string(1000000, ',')},
+    };
+    for (const auto& c : cases) {
+        std::string file = "[" + std::string(c.List) + "]\nItems=" + c.Names +
+                           "\n[A]\nType=4\nVariableName=X\nFilePath=C:\\x\nProcessName=x.exe\n";
+        ResetUninstallData();
+        HostMemoryResetPeak();
+        size_t before = HostMemoryPeak();
+        ParseUninstallData(file.data(), file.size());
+        double ratio =
+            static_cast<double>(HostMemoryPeak() - before) / static_cast<double>(file.size());
+        EXPECT_LT(ratio, 8.0) << c.List << ", " << file.size() << " bytes";
+        size_t items =
+            CloseItemsList.Count() + DoneTasksList.Count() + UninstallerTasksList.Count();
+        EXPECT_LE(items, 2u) << c.List;
+    }
 }
 
 TEST(RunModeTrailer, IsLittleEndian) {
