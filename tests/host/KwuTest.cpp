@@ -263,6 +263,20 @@ TEST(KwuPlan, TheOSCodeChoosesTheFlagAndTheDefaultIsWindows8) {
     EXPECT_NE(byDefault.Out.find(" on Win8: "), std::string::npos);
 }
 
+TEST(KwuPlan, AValueThatIsAVariableOfWindowsIsShownRefused) {
+    std::string path = TempPath("plan-env.dat");
+    WriteAll(path,
+             CleanProduct("[UninstallerTasks]\nItems=A,B\n[A]\nType=2\n" + std::string(Flags) +
+                          "BaseKey=1\nKey=System\\ControlSet002\\Control\\Session "
+                          "Manager\\Environment\nValueName=Path\n[B]\nType=2\n" +
+                          Flags + "BaseKey=0\nKey=Environment\nValueName=KWTOOL_HOME\n"));
+    Result r = Kwu({"plan", path, "--os", "win7"});
+    EXPECT_NE(r.Out.find("Environment [Path], refused: Windows's own variable"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("HKCU\\Environment [KWTOOL_HOME]; as the user"), std::string::npos)
+        << r.Out;
+}
+
 // The smallest image the loader would take the shape of: DOS header, PE
 // signature, COFF header, a PE32 optional header and one section of 0x200
 // bytes at 0x200.

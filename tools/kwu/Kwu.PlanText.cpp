@@ -30,8 +30,11 @@ std::string BaseKeyName(int64_t baseKey) {
 }
 
 std::string Value(const RegistryValueDetails& d) {
-    return BaseKeyName(d.BaseKey) + "\\" + Text(d.KeyPath) + " [" +
-           (d.ValueName.IsEmpty() ? std::string("(default)") : Text(d.ValueName)) + "]";
+    std::string s = BaseKeyName(d.BaseKey) + "\\" + Text(d.KeyPath) + " [" +
+                    (d.ValueName.IsEmpty() ? std::string("(default)") : Text(d.ValueName)) + "]";
+    if (IsProtectedEnvironmentValue(d.KeyPath.c_str(), d.ValueName.c_str()))
+        s += ", refused: Windows's own variable";
+    return s;
 }
 
 std::string Key(const RegistryKeyEntry& key) {
