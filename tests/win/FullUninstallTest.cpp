@@ -39,6 +39,8 @@ const char* const FileExtsKey =
 const char* const EnvironmentKey =
     "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const HttpKey = "Software\\Classes\\http";
+const char* const Set1EnvironmentKey =
+    "System\\ControlSet001\\Control\\Session Manager\\Environment";
 const char* const TextKey = "Software\\Classes\\.txt";
 const char* const TextFileExtsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt";
@@ -305,6 +307,8 @@ protected:
         }
         DeleteTree(HKEY_CURRENT_USER, "Software\\Classes\\KwTest.Text");
         DeleteTree(HKEY_CURRENT_USER, OtherNameSpaceKey);
+        if (set1Made_) RawDeleteTree(HKEY_LOCAL_MACHINE, Set1EnvironmentKey);
+        set1Made_ = false;
         for (const char* key : {"Software\\KwTestShared", "Software\\KwTestMachine", UninstallKey})
             DeleteTree(HKEY_LOCAL_MACHINE, key);
         RawDeleteValue(HKEY_LOCAL_MACHINE, EnvironmentKey, "KWTEST_HOME");
@@ -369,6 +373,7 @@ protected:
 
     bool httpExisted_ = false;
     bool textExisted_ = false;  // then the test that needs .txt of its own is skipped
+    bool set1Made_ = false;     // the control set's Environment key, which Wine leaves out
 };
 
 void ExpectCleanEnd(const RunOutcome& run) {
@@ -797,6 +802,14 @@ TEST_F(FullUninstall, RecordsOfWhatIsNotTheProductsLeaveItAndAreLogged) {
             Quoted(Product + "\\bin\\tool.exe") + " \"%1\"");
     SetText(cu, std::string(TextFileExtsKey) + "\\UserChoice", "Progid", "OtherEditor.txt");
     MakeKey(cu, OtherNameSpaceKey);
+    // Wine keeps its variables in CurrentControlSet alone: the numbered set
+    // gets a key of the same variable, as on Windows.
+    if (!RawExists(lm, Set1EnvironmentKey)) {
+        set1Made_ = true;
+        ASSERT_TRUE(RawSetText(lm, Set1EnvironmentKey, "PATH", "C:\\windows\\system32"));
+    }
+    const std::string set1Path = RawValue(lm, Set1EnvironmentKey, "PATH");
+    ASSERT_NE(set1Path, "missing");
     const std::string path = RawValue(lm, EnvironmentKey, "PATH");
     const std::string temp = RawValue(cu, "Environment", "TEMP");
     ASSERT_NE(path, "missing");
@@ -810,8 +823,7 @@ TEST_F(FullUninstall, RecordsOfWhatIsNotTheProductsLeaveItAndAreLogged) {
     // key with the other product's entry below it, and of .txt everything
     // but the product's own name and entry.
     EXPECT_EQ(RawValue(lm, EnvironmentKey, "PATH"), path);
-    EXPECT_EQ(RawValue(lm, "System\\ControlSet001\\Control\\Session Manager\\Environment", "PATH"),
-              path);
+    EXPECT_EQ(RawValue(lm, Set1EnvironmentKey, "PATH"), set1Path);
     EXPECT_EQ(RawValue(cu, "Environment", "TEMP"), temp);
     EXPECT_TRUE(KeyPresent(cu, OtherNameSpaceKey));
     EXPECT_TRUE(ValuePresent(cu, TextKey, "Content Type"));
