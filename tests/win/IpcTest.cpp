@@ -95,6 +95,10 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     EXPECT_EQ(IpcValueExists(-2147483647LL, "Software\\KwIpcTest\\Sub", "V", WaitIdle), 1);
     EXPECT_EQ(IpcDeleteValue(-2147483647LL, "Software\\KwIpcTest\\Sub", "V", WaitIdle), 1);
     EXPECT_EQ(IpcValueExists(-2147483647LL, "Software\\KwIpcTest\\Sub", "V", WaitIdle), 0);
+    // The server keeps the variable guard, whoever asks: the user's TEMP stays.
+    ASSERT_EQ(IpcValueExists(-2147483647LL, "Environment", "TEMP", WaitIdle), 1);
+    EXPECT_EQ(IpcDeleteValue(-2147483647LL, "Environment", "TEMP", WaitIdle), 0);
+    EXPECT_EQ(IpcValueExists(-2147483647LL, "Environment", "TEMP", WaitIdle), 1);
     EXPECT_EQ(IpcDeleteKey(-2147483647LL, "Software\\KwIpcTest\\Plain", WaitIdle), 1);
     EXPECT_EQ(IpcDeleteKeyWithSubkeys(-2147483647LL, "Software\\KwIpcTest", WaitIdle), 1);
     EXPECT_EQ(IpcRemoveUninstallEntry("KwIpcNoSuchEntry", "x", "1", 0, WaitIdle), 0);
