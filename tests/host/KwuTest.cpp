@@ -110,6 +110,9 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
     } cases[] = {
         {"missing group", CleanProduct("[DoneTasks]\nItems=Gone\n"),
          "[DoneTasks] Items: group \"Gone\" is missing: its item is built from defaults"},
+        {"group named again",
+         CleanProduct("[DoneTasks]\nItems=A,a\n[A]\nType=5\nGroupName=G\nIniPath=x.ini\n"),
+         "[DoneTasks] Items: group \"a\" is named again: it gives no second item"},
         {"empty field", CleanProduct("[DoneTasks]\nItems=A,\n[A]\nType=3\nDLLPath=x.dll\n"),
          "[DoneTasks] Items: an empty field reads the lines before the first group"},
         {"unknown type", CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=-1\n"),

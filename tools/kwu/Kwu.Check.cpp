@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <set>
+
 #include "Localization.h"
 #include "OSCodes.h"
 #include "Registry.SharedKeys.h"
@@ -106,22 +108,38 @@ struct Checker {
                 "): the item does nothing");
     }
 
-    // The Items of a list group: fields naming no group, and each field's item.
+    // The Items of a list group: every field naming no group or a group named
+    // before (the uninstaller takes each group once, and one item for all
+    // the fields naming none), then each item the uninstaller makes.
     template <class CheckItem>
     void Items(const char* listName, CheckItem checkItem) {
         long list = Doc.FindGroup(listName);
         CodePage(listName, list);
-        size_t index = 0;
-        ForEachItem(Doc, list, [&](const String& field, long g) {
-            std::string group(field.c_str(), field.Length());
-            if (field.IsEmpty()) {
+        String items = Doc.ReadText(list, "Items");
+        std::set<long> named;
+        for (size_t start = 0; !items.IsEmpty() && start <= items.Length();) {
+            const char* p = items.c_str() + start;
+            const char* comma = static_cast<const char*>(memchr(p, ',', items.Length() - start));
+            size_t length = comma ? static_cast<size_t>(comma - p) : items.Length() - start;
+            std::string group(p, length);
+            long g = group.find('\0') != std::string::npos ? -1 : Doc.FindGroup(group.c_str());
+            if (group.empty()) {
                 Add(listName, "Items", "an empty field reads the lines before the first group");
             } else if (g < 0) {
                 Add(listName, "Items",
                     "group \"" + group + "\" is missing: its item is built from defaults");
+            } else if (!named.insert(g).second) {
+                Add(listName, "Items",
+                    "group \"" + group + "\" is named again: it gives no second item");
             }
+            named.insert(g);
+            start += length + 1;
+        }
+        size_t index = 0;
+        ForEachItem(Doc, list, [&](const String& field, long g) {
             // A missing group is its item's one finding.
             if (g >= 0) {
+                std::string group(field.c_str(), field.Length());
                 CodePage(group, g);
                 checkItem(group, g, index);
             }
