@@ -2,6 +2,7 @@
 // files it changes.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <fstream>
@@ -64,6 +65,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+const std::string NotOnWindows8 =
+    ": 0 while other systems are set: the task never runs on Windows 8, 10 and 11, which all "
+    "report themselves as Windows 8";
+
 TEST(KwuCheck, RealisticFixtureShowsExactlyItsDeliberateOddities) {
     // The fixture carries every odd case the reader must survive; each is
     // one line, and nothing else is reported.
@@ -78,7 +83,13 @@ TEST(KwuCheck, RealisticFixtureShowsExactlyItsDeliberateOddities) {
                   p + "[D1] BaseKey: 4294967296 is neither 0 (current user) nor 1 (local "
                       "machine): the item does nothing",
                   p + "[D7] Type: 42 is not a Type (0 to 6): the item does nothing",
+                  // Written before Windows 8 was a flag of its own.
+                  p + "[U2] Win8" + NotOnWindows8,
+                  p + "[U3] Win8" + NotOnWindows8,
                   p + "[U4]: no OS flag is set (Win95 to WinServer2012): the task never runs",
+                  p + "[U5] Win8" + NotOnWindows8,
+                  p + "[U6] Win8" + NotOnWindows8,
+                  p + "[U7] Win8" + NotOnWindows8,
                   p + "[U8] Type: 8 is not a Type (0 to 7): the item does nothing",
               }));
     EXPECT_EQ(r.Err, "");
@@ -93,13 +104,14 @@ TEST(KwuCheck, SampleProductIsClean) {
 // A clean product with 17 texts; each case adds one fault.
 std::string CleanProduct(const std::string& extra, int texts = 17, const std::string& config = "") {
     std::string d = "[UninstallerConfig]\nProgramName=P\nCreateAddRemoveEntry=1\n" + config +
-                    "AddRemoveEntryName=P\n";
+                    "AddRemoveEntryName=P\nAddRemoveProgramName=P\nAddRemoveProgramVersion=1\n"
+                    "CanBeUninstalledByOthers=1\n";
     std::string t = "[LocalizationUninstall]\n";
     for (int i = 1; i <= texts; i++) t += "T" + std::to_string(i) + "=text\n";
     return d + t + extra;
 }
 
-const char* const Flags = "Win7=1\n";
+const char* const Flags = "Win7=1\nWin8=1\n";
 
 TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
     const std::string longPath = "C:\\" + std::string(257, 'a');  // 260 characters
@@ -141,7 +153,7 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          "(close-programs line for a process), 17 (message refusing another user)"},
         {"long path", CleanProduct("[CreatedFiles]\nF1=" + longPath + "\n"),
          "[CreatedFiles] f1: 260 characters, more than 259: the system refuses the path"},
-        {"long folder", CleanProduct("[CreatedFolders]\n1=" + longPath.substr(1) + "\n"),
+        {"long folder", CleanProduct("[CreatedFolders]\n1=" + longPath.substr(0, 259) + "\n"),
          "[CreatedFolders] 1: 260 characters, more than 259: the system refuses the path"},
         {"protected variable",
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=4\nVariableName= path \n"),
@@ -155,7 +167,7 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=2\nExtension=.txt\nProgramKey=Directory\n"),
          "[A] ProgramKey: Software\\Classes\\Directory is shared by the system and other "
          "products: it is never deleted"},
-        {"no entry name", CleanProduct("", 17, "AddRemoveEntryName= \n"),
+        {"no entry name", CleanProduct("", 17, "AddRemoveEntryName= \nAddRemoveProgramName=\n"),
          "[UninstallerConfig] AddRemoveEntryName: no entry name (nor AddRemoveProgramName): no "
          "installed-programs entry is removed"},
         {"system folder",
@@ -166,6 +178,92 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
         {"code page", "\xEF\xBB\xBF" + CleanProduct("[CreatedFiles]\nF=C:\\\xE2\x98\x83.txt\n"),
          "[CreatedFiles] f: holds characters that a single-byte code page cannot hold: they read "
          "as \"?\""},
+        // A second config group cannot switch a check off: the first is read.
+        {"nobody may uninstall", CleanProduct("", 17, "CanBeUninstalledByOthers=0\n"),
+         "[UninstallerConfig] CanBeUninstalledByOthers: 0 with no UserThatInstalled: only the "
+         "installing user may uninstall, and no user is named, so nobody ever can"},
+        {"owner named", CleanProduct("", 17, "CanBeUninstalledByOthers=0\nUserThatInstalled=ada\n"),
+         ""},
+        {"entry without its name", CleanProduct("", 17, "AddRemoveProgramName= \n"),
+         "[UninstallerConfig] AddRemoveProgramName: empty: the entry is removed only while its "
+         "display name is empty too, so the installed-programs entry is never removed"},
+        {"entry without its version", CleanProduct("", 17, "AddRemoveProgramVersion=\n"),
+         "[UninstallerConfig] AddRemoveProgramVersion: empty: the entry is removed only while its "
+         "display version is empty too, so the installed-programs entry is never removed"},
+        {"program of the second pass deleted before it",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
+                      "ProgramPath=C:\\P\\Tidy.exe\nExecutionTime=1\n"
+                      "[CreatedFiles]\n1=c:\\p\\tidy.EXE\n"),
+         "[A] ProgramPath: C:\\P\\Tidy.exe is a created file: it is deleted before the second "
+         "pass starts it, so it never runs"},
+        {"program of the second pass that is left",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
+                      "ProgramPath=C:\\P\\Tidy.exe\nExecutionTime=1\n"
+                      "[CreatedFiles]\n1=C:\\P\\Tidy.exe\n[LeaveFiles]\n1=C:\\P\\Tidy.exe\n"),
+         ""},
+        {"program of the first pass that is a created file",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
+                      "ProgramPath=C:\\P\\Tidy.exe\n[CreatedFiles]\n1=C:\\P\\Tidy.exe\n"),
+         ""},
+        {"relative program",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
+                      "ProgramPath=tidy.exe\nExecutionTime=1\n"),
+         "[A] ProgramPath: tidy.exe is relative: it is taken from the uninstaller's current "
+         "folder, the temporary folder, not the product's"},
+        {"relative created file", CleanProduct("[CreatedFiles]\n1=readme.txt\n"),
+         "[CreatedFiles] 1: readme.txt is relative: it is taken from the uninstaller's current "
+         "folder, the temporary folder, not the product's"},
+        {"folder on the current drive", CleanProduct("[CreatedFolders]\n1=\\P\n"),
+         "[CreatedFolders] 1: \\P\\ is relative: it is taken from the uninstaller's current "
+         "folder, the temporary folder, not the product's"},
+        {"network share", CleanProduct("[CreatedFiles]\n1=\\\\server\\p\\a.txt\n"), ""},
+        {"variable in a task's path",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\n" + std::string(Flags) +
+                      "FilePath=%APPDATA%\\P\\cache.db\n"),
+         "[A] FilePath: %APPDATA%\\P\\cache.db holds a %VARIABLE%, which the uninstaller never "
+         "expands: the path names nothing"},
+        {"variable in a created folder", CleanProduct("[CreatedFolders]\n1=C:\\%USER%\\P\n"),
+         "[CreatedFolders] 1: C:\\%USER%\\P\\ holds a %VARIABLE%, which the uninstaller never "
+         "expands: the path names nothing"},
+        {"a percent sign alone", CleanProduct("[CreatedFiles]\n1=C:\\P\\100% done.txt\n"), ""},
+        {"left file with slashes", CleanProduct("[LeaveFiles]\n1=C:/P/settings.ini\n"),
+         "[LeaveFiles] 1: C:/P/settings.ini is spelled with \"/\": it never matches a created "
+         "file, whose paths use \"\\\""},
+        {"key path with its root",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=0\nBaseKey=1\nKeyPath=HKEY_LOCAL_MACHINE\\"
+                      "Software\\P\n"),
+         "[A] KeyPath: HKEY_LOCAL_MACHINE\\Software\\P begins with a root's name: it is looked "
+         "for under the BaseKey's root as it is and never found; BaseKey chooses the root"},
+        {"key task with a short root",
+         CleanProduct(
+             "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKey=hkcu\\Software\\P\n"),
+         "[A] Key: hkcu\\Software\\P begins with a root's name: it is looked for under the "
+         "BaseKey's root as it is and never found; BaseKey chooses the root"},
+        {"a key that only begins like a root",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKeyPath=HKCUTools\\P\n"), ""},
+        {"flags without Windows 8",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\nWinXP=1\nWin7=1\n"
+                      "FilePath=C:\\P\\a.log\n"),
+         "[A] Win8" + NotOnWindows8},
+        {"left file in a folder a task deletes with its subfolders",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\P\\Data\nRecursive=1\n"
+                      "[LeaveFiles]\n1= c:\\p\\data\\profiles\\settings.ini \n"),
+         "[LeaveFiles] 1: c:\\p\\data\\profiles\\settings.ini lies in C:\\P\\Data, which the "
+         "folder task [A] deletes earlier: it is deleted all the same"},
+        {"left file directly in a folder whose files a task deletes",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\P\\\nRecursive=0\n[LeaveFiles]\n1=C:\\P\\settings.ini\n"),
+         "[LeaveFiles] 1: C:\\P\\settings.ini lies in C:\\P\\, which the folder task [A] "
+         "deletes earlier: it is deleted all the same"},
+        {"left file below a folder whose own files alone a task deletes",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\P\nRecursive=0\n[LeaveFiles]\n1=C:\\P\\Data\\settings.ini\n"),
+         ""},
+        {"left file beside a folder a task deletes",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\P\\Data\nRecursive=1\n[LeaveFiles]\n1=C:\\P\\Database.ini\n"),
+         ""},
     };
     for (const auto& c : cases) {
         std::string path = TempPath("case.dat");
@@ -188,7 +286,7 @@ TEST(KwuCheck, JsonCarriesTheSameFindingsInUtf8) {
     EXPECT_EQ(r.Out, "{\"file\": \"" + path +
                          "\", \"findings\": [\n  {\"group\": \"DoneTasks\", \"key\": \"Items\", "
                          "\"message\": \"group \\\"Caf\xC3\xA9\\\" is missing: its item is built "
-                         "from defaults\"}\n]}\n");
+                         "from defaults\", \"code\": \"missing-group\"}\n]}\n");
     WriteAll(path, CleanProduct(""));
     EXPECT_EQ(Kwu({"check", "--json", path}).Out,
               "{\"file\": \"" + path + "\", \"findings\": []}\n");
@@ -290,17 +388,23 @@ TEST(KwuStamp, AppendsOnceThenReplacesAndPrints) {
     Result one = Kwu({"stamp", path, "1"});
     EXPECT_EQ(one.Exit, 0) << one.Err;
     EXPECT_EQ(one.Out, path + ": run-mode trailer 1 (appended)\n");
-    EXPECT_EQ(ReadAll(path), exe + std::string("\x01\0\0\0", 4));
+    // Padded so that the trailer ends on a multiple of 8, where a signing
+    // tool appends its certificate table without padding of its own.
+    EXPECT_EQ(ReadAll(path), exe + std::string("\0\0\0\0\x01\0\0\0", 8));
     EXPECT_EQ(Kwu({"stamp", path}).Out,
               path + ": run-mode trailer 1 (uninstalling needs administrative rights)\n");
 
     Result zero = Kwu({"stamp", path, "0"});
     EXPECT_EQ(zero.Out, path + ": run-mode trailer 0 (was 1)\n");
-    EXPECT_EQ(ReadAll(path), exe + std::string(4, '\0'));
+    EXPECT_EQ(ReadAll(path), exe + std::string(8, '\0'));
     // A value the uninstaller refuses is shown as such.
     WriteAll(path, exe + std::string("\x02\0\0\0", 4));
     EXPECT_EQ(Kwu({"stamp", path}).Out,
               path + ": run-mode trailer 2 (the uninstaller refuses it as tampered with)\n");
+    // A trailer stamped before padding was written is replaced in the new
+    // layout.
+    EXPECT_EQ(Kwu({"stamp", path, "1"}).Out, path + ": run-mode trailer 1 (was 2)\n");
+    EXPECT_EQ(ReadAll(path), exe + std::string("\0\0\0\0\x01\0\0\0", 8));
 }
 
 TEST(KwuStamp, RefusesFilesItCannotReadATrailerFrom) {
@@ -311,6 +415,7 @@ TEST(KwuStamp, RefusesFilesItCannotReadATrailerFrom) {
     } cases[] = {
         {"other data after the image", MinimalExe() + "12345"},
         {"three bytes after the image", MinimalExe() + "123"},
+        {"padding that is not zero", MinimalExe() + "1234" + std::string("\x01\0\0\0", 4)},
         {"cut short", MinimalExe().substr(0, 0x300)},
         {"not an executable", std::string(0x400, 'x')},
         {"empty", ""},
@@ -336,7 +441,68 @@ TEST(KwuStamp, TheBuiltUninstallerRoundTrips) {
     EXPECT_EQ(Kwu({"stamp", path}).Out, path + ": no run-mode trailer\n");
     EXPECT_EQ(Kwu({"stamp", path, "0"}).Exit, 0);
     EXPECT_EQ(Kwu({"stamp", path, "1"}).Exit, 0);
-    EXPECT_EQ(ReadAll(path), bytes + std::string("\x01\0\0\0", 4));
+    std::string padding(TrailerPadding(bytes.size()), '\0');
+    EXPECT_EQ(ReadAll(path), bytes + padding + std::string("\x01\0\0\0", 4));
+}
+
+// The minimal image as a signing tool leaves it: `beforeTable` after the
+// image, then a certificate table of 0x20 bytes named by the security
+// directory (PE32: data directories at 0x98 + 96).
+std::string Signed(const std::string& beforeTable, uint32_t tableLength = 0x20) {
+    std::string b = MinimalExe() + beforeTable;
+    uint32_t at = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < 4; i++) {
+        b[0x98 + 96 + 32 + i] = static_cast<char>((at >> (8 * i)) & 0xFF);
+        b[0x98 + 96 + 36 + i] = static_cast<char>((tableLength >> (8 * i)) & 0xFF);
+    }
+    return b + std::string(0x20, '\x30');
+}
+
+TEST(KwuStamp, ReadsTheTrailerOfASignedFileAndNeverChangesIt) {
+    std::string path = TempPath("signed.exe");
+    const std::string stamped1 = std::string("\0\0\0\0\x01\0\0\0", 8);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        int Exit;
+        std::string Out, Err;  // Err: its beginning
+    } reports[] = {
+        {"stamped, then signed", Signed(stamped1), 0,
+         path + ": run-mode trailer 1 (uninstalling needs administrative rights), before the "
+                "signature\n",
+         ""},
+        {"signed unstamped", Signed(""), 0,
+         path + ": no run-mode trailer before the signature: stamp, then sign again\n", ""},
+        // Stamped without padding, then signed: the signing tool's padding
+        // comes after the trailer, where the uninstaller does not look.
+        {"stamped unaligned, then signed", Signed(std::string("\x01\0\0\0\0\0\0\0", 8)), 2, "",
+         "kwu: " + path + " carries other data after its image"},
+        {"a table past the end", Signed(stamped1, 0x21), 2, "",
+         "kwu: " + path + " claims a certificate table that does not decode"},
+        // Stamped after signing: read as the last four bytes, as before.
+        {"stamped after signing", Signed(stamped1) + std::string("\x01\0\0\0", 4), 0,
+         path + ": run-mode trailer 1 (uninstalling needs administrative rights)\n", ""},
+    };
+    for (const auto& c : reports) {
+        WriteAll(path, c.Bytes);
+        Result r = Kwu({"stamp", path});
+        EXPECT_EQ(r.Exit, c.Exit) << c.Name;
+        EXPECT_EQ(r.Out, c.Out) << c.Name;
+        EXPECT_EQ(r.Err.rfind(c.Err, 0), 0u) << c.Name << ": " << r.Err;
+        // Setting the trailer of any signed file is refused, and the file
+        // is left as it was.
+        for (const char* value : {"0", "1"}) {
+            r = Kwu({"stamp", path, value});
+            EXPECT_EQ(r.Exit, 2) << c.Name;
+            EXPECT_EQ(r.Out, "") << c.Name;
+            EXPECT_EQ(ReadAll(path), c.Bytes) << c.Name;
+        }
+    }
+    WriteAll(path, Signed(stamped1));
+    EXPECT_EQ(Kwu({"stamp", path, "0"}).Err,
+              "kwu: " + path +
+                  " is signed: stamp the run-mode trailer before signing, then sign the stamped "
+                  "file\n");
 }
 
 }  // namespace

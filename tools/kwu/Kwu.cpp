@@ -103,9 +103,10 @@ int Check(const char* path, bool json, FILE* out, FILE* err) {
     if (json) {
         fprintf(out, "{\"file\": %s, \"findings\": [", JsonString(path).c_str());
         for (size_t i = 0; i < found.size(); i++) {
-            fprintf(out, "%s\n  {\"group\": %s, \"key\": %s, \"message\": %s}", i ? "," : "",
-                    JsonString(found[i].Group).c_str(), JsonString(found[i].Key).c_str(),
-                    JsonString(found[i].Message).c_str());
+            fprintf(out, "%s\n  {\"group\": %s, \"key\": %s, \"message\": %s, \"code\": %s}",
+                    i ? "," : "", JsonString(found[i].Group).c_str(),
+                    JsonString(found[i].Key).c_str(), JsonString(found[i].Message).c_str(),
+                    JsonString(found[i].Code).c_str());
         }
         fprintf(out, "%s]}\n", found.empty() ? "" : "\n");
     } else {
@@ -143,39 +144,62 @@ int Stamp(const char* path, const char* valueText, FILE* out, FILE* err) {
         fprintf(err, "kwu: cannot read %s: %s\n", path, problem.c_str());
         return KwuError;
     }
-    int32_t current = 0;
-    TrailerState state = InspectTrailer(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        bytes.size(), &current);
-    if (state == TrailerNotAnExe) {
+    TrailerInspection found =
+        InspectTrailer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (found.State == TrailerNotAnExe) {
         fprintf(err, "kwu: %s is not a Windows executable\n", path);
         return KwuError;
     }
-    if (state == TrailerForeign) {
+    if (found.State == TrailerBadCertificates) {
+        fprintf(err,
+                "kwu: %s claims a certificate table that does not decode: the uninstaller "
+                "refuses it as unreadable\n",
+                path);
+        return KwuError;
+    }
+    if (found.State == TrailerForeign) {
         fprintf(err, "kwu: %s carries other data after its image, not a run-mode trailer\n", path);
         return KwuError;
     }
+    const char* signedNote = found.BeforeSignature ? ", before the signature" : "";
     if (!valueText) {
-        if (state == TrailerNone)
-            fprintf(out, "%s: no run-mode trailer\n", path);
+        if (found.State == TrailerNone)
+            fprintf(out, "%s: no run-mode trailer%s\n", path,
+                    found.BeforeSignature ? " before the signature: stamp, then sign again" : "");
         else
-            fprintf(out, "%s: run-mode trailer %d (%s)\n", path, current, TrailerMeaning(current));
+            fprintf(out, "%s: run-mode trailer %d (%s)%s\n", path, found.Value,
+                    TrailerMeaning(found.Value), signedNote);
         return KwuClean;
     }
     if (strcmp(valueText, "0") != 0 && strcmp(valueText, "1") != 0) {
         fprintf(err, "kwu: the run-mode trailer is 0 or 1, not %s\n", valueText);
         return KwuError;
     }
-    unsigned char trailer[4] = {static_cast<unsigned char>(valueText[0] - '0'), 0, 0, 0};
+    // Any change after signing breaks the signature, and a trailer after the
+    // certificate table is one that Windows's check of the table refuses.
+    if (found.Signed) {
+        fprintf(err,
+                "kwu: %s is signed: stamp the run-mode trailer before signing, then sign the "
+                "stamped file\n",
+                path);
+        return KwuError;
+    }
+    // Zero padding, then the trailer, ending on a multiple of 8; a trailer
+    // already there is overwritten, and what is written is never shorter
+    // than what it replaces.
+    std::string tail(TrailerPadding(found.ImageEnd), '\0');
+    tail += static_cast<char>(valueText[0] - '0');
+    tail.append(3, '\0');
     FILE* file = fopen(path, "r+b");
-    bool written = file && fseek(file, state == TrailerPresent ? -4 : 0, SEEK_END) == 0 &&
-                   fwrite(trailer, 1, 4, file) == 4;
+    bool written = file && fseek(file, static_cast<long>(found.ImageEnd), SEEK_SET) == 0 &&
+                   fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     if (file && fclose(file) != 0) written = false;
     if (!written) {
         fprintf(err, "kwu: cannot write %s: %s\n", path, strerror(errno));
         return KwuError;
     }
-    if (state == TrailerPresent)
-        fprintf(out, "%s: run-mode trailer %s (was %d)\n", path, valueText, current);
+    if (found.State == TrailerPresent)
+        fprintf(out, "%s: run-mode trailer %s (was %d)\n", path, valueText, found.Value);
     else
         fprintf(out, "%s: run-mode trailer %s (appended)\n", path, valueText);
     return KwuClean;
