@@ -305,6 +305,9 @@ TEST(KwuCommandLine, FollowsTheConventionsOfCommandLinePrograms) {
         {"plan", Fixture, "--os"},
         {"stamp", "x.exe", "2"},
         {"check", Fixture, "--verbose"},
+        {"check", Fixture, "--silent"},
+        {"stamp", "x.exe", "--exe", "x.exe"},
+        {"plan", Fixture, "--exe"},
     };
     for (const auto& args : wrong) {
         Result r = Kwu(args);
@@ -503,6 +506,77 @@ TEST(KwuStamp, ReadsTheTrailerOfASignedFileAndNeverChangesIt) {
               "kwu: " + path +
                   " is signed: stamp the run-mode trailer before signing, then sign the stamped "
                   "file\n");
+}
+
+TEST(KwuPlan, MarksWhatAnUnattendedRunSkipsAndAKeptFileThatAFolderTaskDeletedBefore) {
+    std::string path = TempPath("plan.dat");
+    WriteAll(path, CleanProduct("[UninstallerTasks]\nItems=Purge,Page\n"
+                                "[Purge]\nType=6\nWin8=1\nAddress=C:\\P\\Data\nRecursive=1\n"
+                                "[Page]\nType=7\nWin8=1\nAddress=www.example.com/bye\n"
+                                "[CreatedFiles]\n1=C:\\P\\Data\\settings.ini\n2=C:\\P\\keep.ini\n"
+                                "[LeaveFiles]\n1=C:\\P\\Data\\Settings.ini\n2=C:\\P\\keep.ini\n"));
+    const std::string page = "[Page] open www.example.com/bye in the browser";
+    const std::string purged =
+        "delete C:\\P\\Data\\settings.ini; kept: LeaveFiles, but the folder "
+        "task [Purge] has deleted it before";
+    const std::string kept = "delete C:\\P\\keep.ini; kept: LeaveFiles";
+    Result attended = Kwu({"plan", path});
+    EXPECT_EQ(attended.Exit, 0) << attended.Err;
+    std::vector<std::string> lines = Lines(attended.Out);
+    ASSERT_EQ(lines.size(), 11u) << attended.Out;
+    EXPECT_EQ(lines[0], path + " on Win8: 4 items move the bar");
+    EXPECT_EQ(lines[3], "   2  50%  " + page);
+    EXPECT_EQ(lines[6], "   4  75%  " + purged);
+    EXPECT_EQ(lines[7], "   5 100%  " + kept);
+    // The same plan, with the page marked; the bar moves as before.
+    Result silent = Kwu({"plan", path, "--silent"});
+    lines = Lines(silent.Out);
+    ASSERT_EQ(lines.size(), 11u) << silent.Out;
+    EXPECT_EQ(lines[0], path + " on Win8, unattended: 4 items move the bar");
+    EXPECT_EQ(lines[3], "   2  50%  " + page + "; skipped, unattended run");
+    EXPECT_EQ(lines[6], "   4  75%  " + purged);
+    // On a system whose flag the folder task lacks, the kept file is kept.
+    EXPECT_NE(Kwu({"plan", path, "--os", "Win7"}).Out.find("settings.ini; kept: LeaveFiles\n"),
+              std::string::npos);
+}
+
+TEST(KwuPlan, WithTheExecutableSaysWhatItsTrailerMeansWhereTheUninstallerReadsIt) {
+    std::string data = TempPath("plan.dat");
+    WriteAll(data, CleanProduct(""));
+    std::string exe = TempPath("plan.exe");
+    const std::string trailer1 = std::string("\0\0\0\0\x01\0\0\0", 8);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Line;
+    } cases[] = {
+        {"stamped 0", MinimalExe() + std::string(8, '\0'),
+         ": run-mode trailer 0: uninstalling needs no administrative rights"},
+        {"stamped 1, then signed", Signed(trailer1),
+         ": run-mode trailer 1: uninstalling needs administrative rights; a user without them is "
+         "asked to elevate, and the run is split between the two processes"},
+        {"stamped after signing", Signed(trailer1) + std::string("\x02\0\0\0", 4),
+         ": run-mode trailer 2: the uninstaller refuses it as tampered with"},
+        {"a table past the end", Signed(trailer1, 0x21),
+         ": a certificate table that does not decode: the uninstaller cannot read its run-mode "
+         "trailer and refuses to run"},
+        {"headers cut short", "MZ",
+         ": a certificate table that does not decode: the uninstaller cannot read its run-mode "
+         "trailer and refuses to run"},
+        {"shorter than a trailer", "M",
+         ": run-mode trailer -1: the uninstaller refuses it as tampered with"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(exe, c.Bytes);
+        Result r = Kwu({"plan", data, "--exe", exe});
+        EXPECT_EQ(r.Exit, 0) << c.Name << r.Err;
+        std::vector<std::string> lines = Lines(r.Out);
+        ASSERT_GE(lines.size(), 2u) << c.Name;
+        EXPECT_EQ(lines[1], exe + c.Line) << c.Name;
+    }
+    Result missing = Kwu({"plan", data, "--exe", TempPath("no-such.exe")});
+    EXPECT_EQ(missing.Exit, 2);
+    EXPECT_NE(missing.Err.find("cannot read"), std::string::npos) << missing.Err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Kwu.PlanText.h"
 #include "Localization.h"
 #include "OSCodes.h"
 #include "Registry.SharedKeys.h"
@@ -84,16 +85,6 @@ bool BeginsWithRoot(const String& path) {
             return true;
     }
     return false;
-}
-
-// True when `path` lies in `folder`: directly, or anywhere below when
-// `below`. Letter case ignored, as the file system does.
-bool InFolder(const String& path, const String& folder, bool below) {
-    String f = Folded(TrimmedSpaces(folder.c_str())), p = Folded(TrimmedSpaces(path.c_str()));
-    if (f.IsEmpty()) return false;
-    if (f[f.Length() - 1] != '\\') f.AppendChar('\\');
-    if (p.Length() <= f.Length() || strncmp(p.c_str(), f.c_str(), f.Length()) != 0) return false;
-    return below || !strchr(p.c_str() + f.Length(), '\\');
 }
 
 struct Checker {
@@ -429,7 +420,7 @@ struct Checker {
                 const auto* d = DetailsOf<FolderRemoveDetails>(UninstallerTasksList[t]);
                 bool anyFlag = false;
                 for (int32_t flag : UninstallerTasksList[t].OSFlags) anyFlag = anyFlag || flag;
-                if (!d || !anyFlag || !InFolder(path, d->Address, d->Recursive == 1)) continue;
+                if (!d || !anyFlag || !PathInFolder(path, d->Address, d->Recursive == 1)) continue;
                 Add("leave-file-in-deleted-folder", "LeaveFiles", key,
                     Text(TrimmedSpaces(path.c_str())) + " lies in " + Text(d->Address) +
                         ", which the folder task [" + groups[t] +

@@ -13,12 +13,13 @@
 #include "Uninstaller.Data.h"
 #include "OSCodes.h"
 #include "Uninstaller.Plan.h"
+#include "Uninstaller.Trailer.h"
 
 namespace {
 
 const char* const Usage =
     "usage: kwu check FILE.dat [--json]\n"
-    "       kwu plan FILE.dat [--os CODE]\n"
+    "       kwu plan FILE.dat [--os CODE] [--silent] [--exe EXE]\n"
     "       kwu stamp EXE [0|1]\n"
     "\n"
     "check   reads an uninstall data file as the uninstaller does and reports, one line each,\n"
@@ -27,6 +28,8 @@ const char* const Usage =
     "plan    prints every operation the uninstall would make, in order, with the progress\n"
     "        bar after each; nothing is touched. CODE is an OS flag name (Win95 ... Win8,\n"
     "        WinServer2012) or an OS code; Win8 by default, as Windows 10 and 11 report it.\n"
+    "        --silent: an unattended run (/SILENT, /VERYSILENT). --exe: what the uninstaller\n"
+    "        makes of that executable's run-mode trailer.\n"
     "stamp   prints the run-mode trailer of an uninstaller executable, or sets it: 0 when\n"
     "        uninstalling needs no administrative rights, 1 when it does.\n";
 
@@ -120,22 +123,49 @@ int Check(const char* path, bool json, FILE* out, FILE* err) {
     return found.empty() ? KwuClean : KwuWarnings;
 }
 
-int Plan(const char* path, int osCode, FILE* out, FILE* err) {
-    IniDocument doc;
-    if (!LoadData(path, &doc, err)) return KwuError;
-    UninstallPlan plan;
-    BuildUninstallPlan(osCode, &plan);
-    fprintf(out, "%s on %s: %lld items move the bar\n", path, OSCodeName(osCode).c_str(),
-            static_cast<long long>(plan.Total));
-    for (const std::string& line : PlanLines(doc, plan, osCode))
-        fprintf(out, "%s\n", Utf8(line).c_str());
-    return KwuClean;
-}
-
 const char* TrailerMeaning(int32_t value) {
     if (value == 0) return "uninstalling needs no administrative rights";
     if (value == 1) return "uninstalling needs administrative rights";
     return "the uninstaller refuses it as tampered with";
+}
+
+// What the uninstaller makes of the executable's trailer, read from where it
+// reads it; false when the file cannot be read.
+bool PrintRunMode(const char* exe, FILE* out, FILE* err) {
+    std::string bytes, problem;
+    if (!ReadWholeFile(exe, &bytes, &problem)) {
+        fprintf(err, "kwu: cannot read %s: %s\n", exe, problem.c_str());
+        return false;
+    }
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t head = bytes.size() < TrailerHeadBytes ? bytes.size() : TrailerHeadBytes;
+    int64_t at = RunModeTrailerOffset(data, head, bytes.size());
+    if (at == TrailerUndecodable) {
+        fprintf(out,
+                "%s: a certificate table that does not decode: the uninstaller cannot read its "
+                "run-mode trailer and refuses to run\n",
+                exe);
+        return true;
+    }
+    int32_t value = at < 0 ? -1 : RunModeTrailerFromBytes(data + at);
+    const char* how = value == 1 ? "; a user without them is asked to elevate, and the run is "
+                                   "split between the two processes"
+                                 : "";
+    fprintf(out, "%s: run-mode trailer %d: %s%s\n", exe, value, TrailerMeaning(value), how);
+    return true;
+}
+
+int Plan(const char* path, int osCode, bool silent, const char* exe, FILE* out, FILE* err) {
+    IniDocument doc;
+    if (!LoadData(path, &doc, err)) return KwuError;
+    UninstallPlan plan;
+    BuildUninstallPlan(osCode, &plan);
+    fprintf(out, "%s on %s%s: %lld items move the bar\n", path, OSCodeName(osCode).c_str(),
+            silent ? ", unattended" : "", static_cast<long long>(plan.Total));
+    if (exe && !PrintRunMode(exe, out, err)) return KwuError;
+    for (const std::string& line : PlanLines(doc, plan, osCode, silent))
+        fprintf(out, "%s\n", Utf8(line).c_str());
+    return KwuClean;
 }
 
 int Stamp(const char* path, const char* valueText, FILE* out, FILE* err) {
@@ -215,8 +245,9 @@ int UsageError(FILE* err, const char* message) {
 int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
     LowerCaseBytes = LowerCaseWestern;
     std::vector<const char*> args;
-    bool json = false;
+    bool json = false, silent = false;
     const char* os = nullptr;
+    const char* exe = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             fputs(Usage, out);
@@ -227,6 +258,11 @@ int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
         } else if (strcmp(argv[i], "--os") == 0) {
             if (++i >= argc) return UsageError(err, "--os needs a code");
             os = argv[i];
+        } else if (strcmp(argv[i], "--exe") == 0) {
+            if (++i >= argc) return UsageError(err, "--exe needs an executable");
+            exe = argv[i];
+        } else if (strcmp(argv[i], "--silent") == 0) {
+            silent = true;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return UsageError(err, (std::string("unknown option ") + argv[i]).c_str());
         } else {
@@ -235,13 +271,15 @@ int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
     }
     if (args.empty()) return UsageError(err, "no command");
     std::string command = args[0];
-    if (command == "check" && args.size() == 2 && !os) return Check(args[1], json, out, err);
+    bool planOptions = os || silent || exe;
+    if (command == "check" && args.size() == 2 && !planOptions)
+        return Check(args[1], json, out, err);
     if (command == "plan" && args.size() == 2 && !json) {
         int code = os ? ParseOSCode(os) : Win8;
         if (code < 0) return UsageError(err, (std::string("unknown OS code ") + os).c_str());
-        return Plan(args[1], code, out, err);
+        return Plan(args[1], code, silent, exe, out, err);
     }
-    if (command == "stamp" && (args.size() == 2 || args.size() == 3) && !json && !os)
+    if (command == "stamp" && (args.size() == 2 || args.size() == 3) && !json && !planOptions)
         return Stamp(args[1], args.size() == 3 ? args[2] : nullptr, out, err);
     if (command != "check" && command != "plan" && command != "stamp")
         return UsageError(err, ("unknown command " + command).c_str());
