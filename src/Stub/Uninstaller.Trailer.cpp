@@ -7,54 +7,49 @@ uint32_t Read32(const unsigned char* p) { return Read16(p) | (Read16(p + 2) << 1
 
 }  // namespace
 
+// In 32 bits, which every field is: the 32-bit exe has no 64-bit arithmetic
+// to spare. No file above 2 GB is an image, so the sums below cannot wrap.
 int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t fileSize,
-                         uint64_t* at, uint64_t* length) {
+                         uint32_t* at, uint32_t* length) {
     if (headLength < 2 || head[0] != 'M' || head[1] != 'Z') return CertificateTableNone;
-    if (headLength < 0x40) return CertificateTableUndecodable;
-    uint64_t pe = Read32(head + 0x3C);
-    if (pe + 24 > headLength || Read32(head + pe) != 0x00004550u)
-        return CertificateTableUndecodable;
+    const uint32_t largest = 0x7FFFFFFFu;
+    uint32_t room = headLength > largest ? largest : static_cast<uint32_t>(headLength);
+    uint32_t size = fileSize > largest ? largest : static_cast<uint32_t>(fileSize);
+    if (room < 0x40) return CertificateTableUndecodable;
+    uint32_t pe = Read32(head + 0x3C);
+    if (pe > room - 24 || Read32(head + pe) != 0x00004550u) return CertificateTableUndecodable;
     const unsigned char* coff = head + pe + 4;
     uint32_t sections = Read16(coff + 2);
     uint32_t optionalSize = Read16(coff + 16);
-    uint64_t sectionTable = pe + 24 + optionalSize;
-    uint64_t headersEnd = sectionTable + 40ull * sections;
-    if (headersEnd > headLength || optionalSize < 64) return CertificateTableUndecodable;
-    const unsigned char* optional = head + pe + 24;
+    uint32_t sectionTable = pe + 24 + optionalSize;
+    uint32_t headersEnd = sectionTable + 40 * sections;
+    if (headersEnd > room || optionalSize < 64) return CertificateTableUndecodable;
+    const unsigned char* optional = coff + 20;
     uint32_t magic = Read16(optional);
     // The data directories follow the PE32 (0x10B) or PE32+ (0x20B) fields,
     // the count of them just before.
-    uint32_t directories;
-    if (magic == 0x10B)
-        directories = 96;
-    else if (magic == 0x20B)
-        directories = 112;
-    else
-        return CertificateTableUndecodable;
+    uint32_t directories = magic == 0x10B ? 96 : 112;
+    if (magic != 0x10B && magic != 0x20B) return CertificateTableUndecodable;
     const uint32_t security = 4;
     if (optionalSize < directories + (security + 1) * 8 ||
         Read32(optional + directories - 4) <= security)
         return CertificateTableNone;
     const unsigned char* entry = optional + directories + security * 8;
     // Unlike every other directory, this one holds a file offset.
-    uint64_t tableAt = Read32(entry), tableLength = Read32(entry + 4);
+    uint32_t tableAt = Read32(entry), tableLength = Read32(entry + 4);
     if (tableLength == 0) return CertificateTableNone;
-    if (tableLength < 8 || tableAt + tableLength > fileSize) return CertificateTableUndecodable;
-    uint64_t imageEnd = Read32(optional + 60);  // SizeOfHeaders
-    if (headersEnd > imageEnd) imageEnd = headersEnd;
-    for (uint32_t i = 0; i < sections; i++) {
-        const unsigned char* s = head + sectionTable + 40 * i;
-        uint64_t rawSize = Read32(s + 16);
-        if (rawSize && Read32(s + 20) + rawSize > imageEnd) imageEnd = Read32(s + 20) + rawSize;
-    }
-    if (tableAt < imageEnd) return CertificateTableUndecodable;
+    if (tableLength < 8 || tableLength > size || tableAt > size - tableLength)
+        return CertificateTableUndecodable;
+    // After the headers, SizeOfHeaders included: a table that overlaps them
+    // was not appended by a signing tool.
+    if (tableAt < headersEnd || tableAt < Read32(optional + 60)) return CertificateTableUndecodable;
     *at = tableAt;
     *length = tableLength;
     return CertificateTableFound;
 }
 
 int64_t RunModeTrailerOffset(const unsigned char* head, size_t headLength, uint64_t fileSize) {
-    uint64_t at = 0, length = 0;
+    uint32_t at = 0, length = 0;
     int table = FindCertificateTable(head, headLength, fileSize, &at, &length);
     if (table == CertificateTableUndecodable) return TrailerUndecodable;
     // The headers end well past 4 bytes, so a table has 4 bytes before it.

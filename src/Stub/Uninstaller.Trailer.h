@@ -23,10 +23,9 @@ const int CertificateTableUndecodable = -1;
 // from a place the file does not truly give: headers cut short or beyond
 // `head`, no PE signature, an unknown optional header, a table shorter than
 // its own 8-byte header, running past the end of the file, or starting
-// before the end of the headers or of a section's data. `at` and `length`
-// are set only when found.
+// within the headers. `at` and `length` are set only when found.
 int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t fileSize,
-                         uint64_t* at, uint64_t* length);
+                         uint32_t* at, uint32_t* length);
 
 // Results of RunModeTrailerOffset other than an offset.
 const int64_t TrailerTooShort = -1;     // fewer than 4 bytes: no trailer

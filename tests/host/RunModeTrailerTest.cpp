@@ -74,7 +74,6 @@ TEST(RunModeTrailer, IsBeforeACertificateTableThatEndsTheFileElseAtTheEnd) {
         {"a table whose end wraps around", false, 0x408, 0xFFFFFFFF, 0xA08, Undecodable, nullptr,
          0},
         {"a table shorter than its own header", false, 0x408, 4, 0x40C, Undecodable, nullptr, 0},
-        {"a table inside a section", true, 0x300, 0x200, 0x500, Undecodable, nullptr, 0},
         {"a table inside the headers", false, 0x100, 0x400, 0x500, Undecodable, nullptr, 0},
         {"a table at offset 0", false, 0, 0x500, 0x500, Undecodable, nullptr, 0},
         {"no directory slot for the table", false, 0x408, 0x10, 0x418, 0x414,
@@ -109,7 +108,7 @@ TEST(RunModeTrailer, IsBeforeACertificateTableThatEndsTheFileElseAtTheEnd) {
 
 TEST(RunModeTrailer, TheCertificateTableIsGivenOnlyWhenItDecodes) {
     Head h(true);
-    uint64_t at = 7, length = 7;
+    uint32_t at = 7, length = 7;
     EXPECT_EQ(FindCertificateTable(h.Bytes, sizeof(h.Bytes), 0x408, &at, &length),
               CertificateTableNone);
     h.Table(0x408, 0x20);

@@ -54,7 +54,7 @@ uint64_t TrailerPadding(uint64_t imageEnd) { return (8 - (imageEnd + 4) % 8) % 8
 
 TrailerInspection InspectTrailer(const unsigned char* bytes, size_t size) {
     TrailerInspection found;
-    uint64_t at = 0, length = 0;
+    uint32_t at = 0, length = 0;
     int table = FindCertificateTable(bytes, size, size, &at, &length);
     if (table == CertificateTableUndecodable) {
         found.State = TrailerBadCertificates;
