@@ -21,9 +21,10 @@ int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t 
     const unsigned char* coff = head + pe + 4;
     uint32_t sections = Read16(coff + 2);
     uint32_t optionalSize = Read16(coff + 16);
+    // The section table itself may lie beyond `head`: only its end counts.
     uint32_t sectionTable = pe + 24 + optionalSize;
+    if (sectionTable > room || optionalSize < 64) return CertificateTableUndecodable;
     uint32_t headersEnd = sectionTable + 40 * sections;
-    if (headersEnd > room || optionalSize < 64) return CertificateTableUndecodable;
     const unsigned char* optional = coff + 20;
     uint32_t magic = Read16(optional);
     // The data directories follow the PE32 (0x10B) or PE32+ (0x20B) fields,

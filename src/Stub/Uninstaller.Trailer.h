@@ -8,8 +8,8 @@
 #include <stdint.h>
 
 // How many bytes from the start of the file a reader passes as the headers:
-// the DOS header, the PE headers and the section table of any executable
-// that a linker of ours makes lie well within them.
+// the DOS header and the PE headers of any executable that a linker of ours
+// makes lie well within them.
 const size_t TrailerHeadBytes = 1024;
 
 // Results of FindCertificateTable.
@@ -20,8 +20,8 @@ const int CertificateTableUndecodable = -1;
 // The certificate table (security directory) of an executable of `fileSize`
 // bytes whose first `headLength` bytes are `head`. A file that does not
 // start with "MZ" claims none. Undecodable, so that nobody reads a trailer
-// from a place the file does not truly give: headers cut short or beyond
-// `head`, no PE signature, an unknown optional header, a table shorter than
+// from a place the file does not truly give: headers up to the section table
+// cut short or beyond `head`, no PE signature, an unknown optional header, a table shorter than
 // its own 8-byte header, running past the end of the file, or starting
 // within the headers. `at` and `length` are set only when found.
 int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t fileSize,

@@ -19,9 +19,12 @@ fail() {
     echo "sign.sh: $*" >&2
     exit 1
 }
-# The vendor tool under Wine, on files of this folder.
+# The vendor tool under Wine, on files of this folder: its output, and
+# whether it succeeded.
 kwu() {
-    sh "$here/wine-exec.sh" "$prefix" "$kwu_exe" "$@" | tr -d '\r'
+    sh "$here/wine-exec.sh" "$prefix" "$kwu_exe" "$@" >kwu-output.txt 2>&1 && status=0 || status=$?
+    tr -d '\r' <kwu-output.txt
+    return $status
 }
 windows_path() { echo "Z:$1" | tr / '\\'; }
 
@@ -78,5 +81,5 @@ for value in 1 2; do
     osslsigncode verify -CAfile authority.pem -in "stamped$value.exe" >/dev/null 2>&1 ||
         fail "the refused stamp changed the file"
 done
-rm -f authority.key signer.key signer.csr unsigned1.exe unsigned2.exe
+rm -f authority.key signer.key signer.csr unsigned1.exe unsigned2.exe kwu-output.txt
 echo "signed: $folder/stamped1.exe, $folder/stamped2.exe"
