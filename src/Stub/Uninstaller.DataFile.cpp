@@ -52,15 +52,17 @@ int ReadRunModeTrailerFrom(const char* path, int32_t* value) {
     unsigned char head[TrailerHeadBytes];
     DWORD headLength = 0;
     if (!ReadFile(file.Get(), head, sizeof(head), &headLength, nullptr)) return TrailerUnreadable;
-    int64_t offset =
-        RunModeTrailerOffset(head, headLength, (static_cast<uint64_t>(high) << 32) | size);
-    if (offset == TrailerUndecodable) return TrailerUnreadable;
-    // Shorter than a trailer: no setup builder wrote this file as it is.
+    int32_t after =
+        RunModeTrailerBytesAfter(head, headLength, (static_cast<uint64_t>(high) << 32) | size);
+    if (after < 0) return TrailerUnreadable;
+    // Shorter than a trailer: no setup builder wrote this file as it is (a
+    // certificate table comes after the headers, far more than 4 bytes).
     *value = -1;
-    if (offset < 0) return TrailerRead;
-    LONG moveHigh = static_cast<LONG>(offset >> 32);
-    if (SetFilePointer(file.Get(), static_cast<LONG>(offset & 0xFFFFFFFFu), &moveHigh,
-                       FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+    if (high == 0 && size < 4) return TrailerRead;
+    // Moved back from the end, in 32 bits: the table of an image is shorter
+    // than 2 GB.
+    LONG moveHigh = -1;
+    if (SetFilePointer(file.Get(), -4 - after, &moveHigh, FILE_END) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR) {
         return TrailerUnreadable;
     }

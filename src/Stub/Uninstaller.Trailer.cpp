@@ -49,13 +49,18 @@ int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t 
     return CertificateTableFound;
 }
 
-int64_t RunModeTrailerOffset(const unsigned char* head, size_t headLength, uint64_t fileSize) {
+int32_t RunModeTrailerBytesAfter(const unsigned char* head, size_t headLength, uint64_t fileSize) {
     uint32_t at = 0, length = 0;
     int table = FindCertificateTable(head, headLength, fileSize, &at, &length);
-    if (table == CertificateTableUndecodable) return TrailerUndecodable;
-    // The headers end well past 4 bytes, so a table has 4 bytes before it.
-    if (table == CertificateTableFound && at + length == fileSize)
-        return static_cast<int64_t>(at - 4);
-    if (fileSize < 4) return TrailerTooShort;
-    return static_cast<int64_t>(fileSize - 4);
+    if (table == CertificateTableUndecodable) return -1;
+    // The headers end well past 4 bytes, so such a table has 4 bytes before it.
+    return table == CertificateTableFound && at + length == fileSize ? static_cast<int32_t>(length)
+                                                                     : 0;
+}
+
+int64_t RunModeTrailerOffset(const unsigned char* head, size_t headLength, uint64_t fileSize) {
+    int32_t after = RunModeTrailerBytesAfter(head, headLength, fileSize);
+    if (after < 0) return TrailerUndecodable;
+    if (fileSize < 4 + static_cast<uint64_t>(after)) return TrailerTooShort;
+    return static_cast<int64_t>(fileSize - 4 - after);
 }

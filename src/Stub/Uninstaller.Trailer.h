@@ -27,11 +27,16 @@ const int CertificateTableUndecodable = -1;
 int FindCertificateTable(const unsigned char* head, size_t headLength, uint64_t fileSize,
                          uint32_t* at, uint32_t* length);
 
+// How many bytes of the file follow the trailer: the length of a
+// certificate table that ends the file, otherwise 0 (also when a table lies
+// elsewhere: whatever follows it is read as it always was); -1 when the
+// file claims a certificate table that does not decode.
+int32_t RunModeTrailerBytesAfter(const unsigned char* head, size_t headLength, uint64_t fileSize);
+
 // Results of RunModeTrailerOffset other than an offset.
 const int64_t TrailerTooShort = -1;     // fewer than 4 bytes: no trailer
 const int64_t TrailerUndecodable = -2;  // a certificate table that does not decode
 
 // The file offset of the trailer's first byte: 4 before a certificate table
-// that ends the file, otherwise 4 before the end (also when a table lies
-// elsewhere: whatever follows it is read as it always was).
+// that ends the file, otherwise 4 before the end.
 int64_t RunModeTrailerOffset(const unsigned char* head, size_t headLength, uint64_t fileSize);
