@@ -403,6 +403,9 @@ struct Checker {
     // Files to be left that never match a created file, or that a folder
     // task of the first pass deletes before the created files are reached.
     void LeaveFiles() {
+        std::vector<std::string> tasks;
+        ForEachItem(Doc, Doc.FindGroup("UninstallerTasks"),
+                    [&](const String& field, long) { tasks.push_back(Text(field)); });
         long g = Doc.FindGroup("LeaveFiles");
         for (size_t i = 0; i < Doc.KeyCount(g); i++) {
             String path = Doc.ValueAt(g, i);
@@ -413,9 +416,6 @@ struct Checker {
                     Text(path) +
                         " is spelled with \"/\": it never matches a created file, "
                         "whose paths use \"\\\"");
-            std::vector<std::string> groups;
-            ForEachItem(Doc, Doc.FindGroup("UninstallerTasks"),
-                        [&](const String& field, long) { groups.push_back(Text(field)); });
             for (size_t t = 0; t < UninstallerTasksList.Count(); t++) {
                 const auto* d = DetailsOf<FolderRemoveDetails>(UninstallerTasksList[t]);
                 bool anyFlag = false;
@@ -423,7 +423,7 @@ struct Checker {
                 if (!d || !anyFlag || !PathInFolder(path, d->Address, d->Recursive == 1)) continue;
                 Add("leave-file-in-deleted-folder", "LeaveFiles", key,
                     Text(TrimmedSpaces(path.c_str())) + " lies in " + Text(d->Address) +
-                        ", which the folder task [" + groups[t] +
+                        ", which the folder task [" + tasks[t] +
                         "] deletes earlier: it is deleted all the same");
                 break;
             }
