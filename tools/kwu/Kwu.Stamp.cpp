@@ -67,7 +67,9 @@ TrailerInspection InspectTrailer(const unsigned char* bytes, size_t size) {
     if (found.Signed && at + length == size) {
         dataEnd = at;
         found.BeforeSignature = true;
-        // Checked by FindCertificateTable for sections, not for the symbols.
+        // Over the sections' data or the symbols: no signing tool appended
+        // it. The uninstaller checks only the headers, and would read the
+        // trailer from within the image; the tool does not stamp such a file.
         if (end > dataEnd) {
             found.State = TrailerBadCertificates;
             return found;
