@@ -119,151 +119,179 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
         const char* Name;
         std::string Data;
         std::string Line;
+        const char* Code;  // in --json, the same for every finding of its kind
     } cases[] = {
         {"missing group", CleanProduct("[DoneTasks]\nItems=Gone\n"),
-         "[DoneTasks] Items: group \"Gone\" is missing: its item is built from defaults"},
+         "[DoneTasks] Items: group \"Gone\" is missing: its item is built from defaults",
+         "missing-group"},
         {"empty field", CleanProduct("[DoneTasks]\nItems=A,\n[A]\nType=3\nDLLPath=x.dll\n"),
-         "[DoneTasks] Items: an empty field reads the lines before the first group"},
+         "[DoneTasks] Items: an empty field reads the lines before the first group", "empty-item"},
         {"unknown type", CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=-1\n"),
-         "[A] Type: -1 is not a Type (0 to 7): the item does nothing"},
+         "[A] Type: -1 is not a Type (0 to 7): the item does nothing", "unknown-type"},
         {"base key", CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=0\nBaseKey=2\nKeyPath=S\\P\n"),
-         "[A] BaseKey: 2 is neither 0 (current user) nor 1 (local machine): the item does nothing"},
+         "[A] BaseKey: 2 is neither 0 (current user) nor 1 (local machine): the item does nothing",
+         "base-key"},
         {"reboot switch", CleanProduct("", 17, "RebootRequired=2\n"),
-         "[UninstallerConfig] RebootRequired: 2 is neither 0 nor 1: only exactly 1 switches it on"},
-        {"second config group", CleanProduct("[UninstallerConfig]\nRebootRequired=2\n"),
+         "[UninstallerConfig] RebootRequired: 2 is neither 0 nor 1: only exactly 1 switches it on",
+         "not-a-switch"},
+        {"second config group", CleanProduct("[UninstallerConfig]\nRebootRequired=2\n"), "",
          ""},  // the uninstaller reads the first group of a name only
         {"force remove",
          CleanProduct(
              "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=S\\P\nForceRemove=$10\n"),
-         "[A] ForceRemove: 16 is neither 0 nor 1: only exactly 1 switches it on"},
+         "[A] ForceRemove: 16 is neither 0 nor 1: only exactly 1 switches it on", "not-a-switch"},
         {"no flag", CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\nFilePath=C:\\x\n"),
-         "[A]: no OS flag is set (Win95 to WinServer2012): the task never runs"},
+         "[A]: no OS flag is set (Win95 to WinServer2012): the task never runs", "no-os-flag"},
         {"execution time",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\p.exe\nExecutionTime=2\n"),
          "[A] ExecutionTime: 2 is neither 0 (first pass) nor 1 (second pass): the program never "
-         "runs"},
+         "runs",
+         "execution-time"},
         {"run mode",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\p.exe\nRunMode=2\n"),
-         "[A] RunMode: 2 is neither 0 (direct) nor 1 (shell): nothing is started"},
+         "[A] RunMode: 2 is neither 0 (direct) nor 1 (shell): nothing is started", "run-mode"},
         {"few texts", CleanProduct("", 12),
          "[LocalizationUninstall]: 12 texts of the 17 shown; empty: 13 (caption of the progress "
          "window's button), 14 (title of the restart question), 15 (restart question), 16 "
-         "(close-programs line for a process), 17 (message refusing another user)"},
+         "(close-programs line for a process), 17 (message refusing another user)",
+         "missing-texts"},
         {"long path", CleanProduct("[CreatedFiles]\nF1=" + longPath + "\n"),
-         "[CreatedFiles] f1: 260 characters, more than 259: the system refuses the path"},
+         "[CreatedFiles] f1: 260 characters, more than 259: the system refuses the path",
+         "path-too-long"},
         {"long folder", CleanProduct("[CreatedFolders]\n1=" + longPath.substr(0, 259) + "\n"),
-         "[CreatedFolders] 1: 260 characters, more than 259: the system refuses the path"},
+         "[CreatedFolders] 1: 260 characters, more than 259: the system refuses the path",
+         "path-too-long"},
         {"protected variable",
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=4\nVariableName= path \n"),
-         "[A] VariableName: path is Windows's own variable: it is never removed"},
+         "[A] VariableName: path is Windows's own variable: it is never removed",
+         "protected-variable"},
         {"shared key",
          CleanProduct(
              "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=1\nKey=Software\\Classes\\\n"),
          "[A] Key: Software\\Classes\\ is shared by the system and other products: it is never "
-         "deleted"},
+         "deleted",
+         "shared-key"},
         {"shared class key",
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=2\nExtension=.txt\nProgramKey=Directory\n"),
          "[A] ProgramKey: Software\\Classes\\Directory is shared by the system and other "
-         "products: it is never deleted"},
+         "products: it is never deleted",
+         "shared-key"},
         {"no entry name", CleanProduct("", 17, "AddRemoveEntryName= \nAddRemoveProgramName=\n"),
          "[UninstallerConfig] AddRemoveEntryName: no entry name (nor AddRemoveProgramName): no "
-         "installed-programs entry is removed"},
+         "installed-programs entry is removed",
+         "no-entry-name"},
         {"system folder",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\Program Files\nRecursive=1\n"),
          "[A] Address: C:\\Program Files is a drive root, a system folder or above one: it is "
-         "never deleted"},
+         "never deleted",
+         "protected-folder"},
         {"code page", "\xEF\xBB\xBF" + CleanProduct("[CreatedFiles]\nF=C:\\\xE2\x98\x83.txt\n"),
          "[CreatedFiles] f: holds characters that a single-byte code page cannot hold: they read "
-         "as \"?\""},
-        // A second config group cannot switch a check off: the first is read.
+         "as \"?\"",
+         "code-page"},
         {"nobody may uninstall", CleanProduct("", 17, "CanBeUninstalledByOthers=0\n"),
          "[UninstallerConfig] CanBeUninstalledByOthers: 0 with no UserThatInstalled: only the "
-         "installing user may uninstall, and no user is named, so nobody ever can"},
+         "installing user may uninstall, and no user is named, so nobody ever can",
+         "nobody-may-uninstall"},
         {"owner named", CleanProduct("", 17, "CanBeUninstalledByOthers=0\nUserThatInstalled=ada\n"),
-         ""},
+         "", ""},
         {"entry without its name", CleanProduct("", 17, "AddRemoveProgramName= \n"),
          "[UninstallerConfig] AddRemoveProgramName: empty: the entry is removed only while its "
-         "display name is empty too, so the installed-programs entry is never removed"},
+         "display name is empty too, so the installed-programs entry is never removed",
+         "entry-shows-nothing"},
         {"entry without its version", CleanProduct("", 17, "AddRemoveProgramVersion=\n"),
          "[UninstallerConfig] AddRemoveProgramVersion: empty: the entry is removed only while its "
-         "display version is empty too, so the installed-programs entry is never removed"},
+         "display version is empty too, so the installed-programs entry is never removed",
+         "entry-shows-nothing"},
         {"program of the second pass deleted before it",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\P\\Tidy.exe\nExecutionTime=1\n"
                       "[CreatedFiles]\n1=c:\\p\\tidy.EXE\n"),
          "[A] ProgramPath: C:\\P\\Tidy.exe is a created file: it is deleted before the second "
-         "pass starts it, so it never runs"},
+         "pass starts it, so it never runs",
+         "program-deleted-first"},
         {"program of the second pass that is left",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\P\\Tidy.exe\nExecutionTime=1\n"
                       "[CreatedFiles]\n1=C:\\P\\Tidy.exe\n[LeaveFiles]\n1=C:\\P\\Tidy.exe\n"),
-         ""},
+         "", ""},
         {"program of the first pass that is a created file",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=C:\\P\\Tidy.exe\n[CreatedFiles]\n1=C:\\P\\Tidy.exe\n"),
-         ""},
+         "", ""},
         {"relative program",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=0\n" + std::string(Flags) +
                       "ProgramPath=tidy.exe\nExecutionTime=1\n"),
          "[A] ProgramPath: tidy.exe is relative: it is taken from the uninstaller's current "
-         "folder, the temporary folder, not the product's"},
+         "folder, the temporary folder, not the product's",
+         "relative-path"},
         {"relative created file", CleanProduct("[CreatedFiles]\n1=readme.txt\n"),
          "[CreatedFiles] 1: readme.txt is relative: it is taken from the uninstaller's current "
-         "folder, the temporary folder, not the product's"},
+         "folder, the temporary folder, not the product's",
+         "relative-path"},
         {"folder on the current drive", CleanProduct("[CreatedFolders]\n1=\\P\n"),
          "[CreatedFolders] 1: \\P\\ is relative: it is taken from the uninstaller's current "
-         "folder, the temporary folder, not the product's"},
-        {"network share", CleanProduct("[CreatedFiles]\n1=\\\\server\\p\\a.txt\n"), ""},
+         "folder, the temporary folder, not the product's",
+         "relative-path"},
+        {"network share", CleanProduct("[CreatedFiles]\n1=\\\\server\\p\\a.txt\n"), "", ""},
         {"variable in a task's path",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\n" + std::string(Flags) +
                       "FilePath=%APPDATA%\\P\\cache.db\n"),
          "[A] FilePath: %APPDATA%\\P\\cache.db holds a %VARIABLE%, which the uninstaller never "
-         "expands: the path names nothing"},
+         "expands: the path names nothing",
+         "unexpanded-variable"},
         {"variable in a created folder", CleanProduct("[CreatedFolders]\n1=C:\\%USER%\\P\n"),
          "[CreatedFolders] 1: C:\\%USER%\\P\\ holds a %VARIABLE%, which the uninstaller never "
-         "expands: the path names nothing"},
-        {"a percent sign alone", CleanProduct("[CreatedFiles]\n1=C:\\P\\100% done.txt\n"), ""},
+         "expands: the path names nothing",
+         "unexpanded-variable"},
+        {"a percent sign alone", CleanProduct("[CreatedFiles]\n1=C:\\P\\100% done.txt\n"), "", ""},
         {"left file with slashes", CleanProduct("[LeaveFiles]\n1=C:/P/settings.ini\n"),
          "[LeaveFiles] 1: C:/P/settings.ini is spelled with \"/\": it never matches a created "
-         "file, whose paths use \"\\\""},
+         "file, whose paths use \"\\\"",
+         "leave-file-slash"},
         {"key path with its root",
          CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=0\nBaseKey=1\nKeyPath=HKEY_LOCAL_MACHINE\\"
                       "Software\\P\n"),
          "[A] KeyPath: HKEY_LOCAL_MACHINE\\Software\\P begins with a root's name: it is looked "
-         "for under the BaseKey's root as it is and never found; BaseKey chooses the root"},
+         "for under the BaseKey's root as it is and never found; BaseKey chooses the root",
+         "key-path-with-root"},
         {"key task with a short root",
          CleanProduct(
              "[UninstallerTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKey=hkcu\\Software\\P\n"),
          "[A] Key: hkcu\\Software\\P begins with a root's name: it is looked for under the "
-         "BaseKey's root as it is and never found; BaseKey chooses the root"},
+         "BaseKey's root as it is and never found; BaseKey chooses the root",
+         "key-path-with-root"},
         {"a key that only begins like a root",
-         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKeyPath=HKCUTools\\P\n"), ""},
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=1\nBaseKey=0\nKeyPath=HKCUTools\\P\n"), "",
+         ""},
         {"flags without Windows 8",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=4\nWinXP=1\nWin7=1\n"
                       "FilePath=C:\\P\\a.log\n"),
-         "[A] Win8" + NotOnWindows8},
+         "[A] Win8" + NotOnWindows8, "not-on-windows-8"},
         {"left file in a folder a task deletes with its subfolders",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\P\\Data\nRecursive=1\n"
                       "[LeaveFiles]\n1= c:\\p\\data\\profiles\\settings.ini \n"),
          "[LeaveFiles] 1: c:\\p\\data\\profiles\\settings.ini lies in C:\\P\\Data, which the "
-         "folder task [A] deletes earlier: it is deleted all the same"},
+         "folder task [A] deletes earlier: it is deleted all the same",
+         "leave-file-in-deleted-folder"},
         {"left file directly in a folder whose files a task deletes",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\P\\\nRecursive=0\n[LeaveFiles]\n1=C:\\P\\settings.ini\n"),
          "[LeaveFiles] 1: C:\\P\\settings.ini lies in C:\\P\\, which the folder task [A] "
-         "deletes earlier: it is deleted all the same"},
+         "deletes earlier: it is deleted all the same",
+         "leave-file-in-deleted-folder"},
         {"left file below a folder whose own files alone a task deletes",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\P\nRecursive=0\n[LeaveFiles]\n1=C:\\P\\Data\\settings.ini\n"),
-         ""},
+         "", ""},
         {"left file beside a folder a task deletes",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\P\\Data\nRecursive=1\n[LeaveFiles]\n1=C:\\P\\Database.ini\n"),
-         ""},
+         "", ""},
     };
     for (const auto& c : cases) {
         std::string path = TempPath("case.dat");
@@ -275,6 +303,10 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
         }
         EXPECT_EQ(r.Exit, 1) << c.Name;
         EXPECT_EQ(r.Out, path + ": " + c.Line + "\n") << c.Name;
+        r = Kwu({"check", path, "--json"});
+        EXPECT_NE(r.Out.find(std::string("\"code\": \"") + c.Code + "\"}"), std::string::npos)
+            << c.Name << "\n"
+            << r.Out;
     }
 }
 
