@@ -57,7 +57,7 @@ openssl x509 -req -days 2 -in signer.csr -CA authority.pem -CAkey authority.key 
 for value in 1 2; do
     unsigned="unsigned$value.exe"
     cp "$exe" "$unsigned"
-    out=$(kwu stamp "$(windows_path "$folder/$unsigned")" 1)
+    out=$(kwu stamp "$(windows_path "$folder/$unsigned")" 1) || fail "stamp: $out"
     [ "$out" = "$(windows_path "$folder/$unsigned"): run-mode trailer 1 (appended)" ] ||
         fail "stamp: $out"
     if [ "$value" = 2 ]; then
@@ -70,7 +70,7 @@ for value in 1 2; do
     osslsigncode verify -CAfile authority.pem -in "stamped$value.exe" >verify$value.txt 2>&1 ||
         fail "verify $value: $(cat verify$value.txt)"
     signed=$(windows_path "$folder/stamped$value.exe")
-    out=$(kwu stamp "$signed")
+    out=$(kwu stamp "$signed") || fail "report: $out"
     case $value in
     1) meaning="uninstalling needs administrative rights" ;;
     2) meaning="the uninstaller refuses it as tampered with" ;;
