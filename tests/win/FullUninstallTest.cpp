@@ -444,16 +444,6 @@ TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt
         << ReadFileBytes(RecorderLog);
 }
 
-// The copies of the uninstaller under test that tests/wine/sign.sh stamped
-// and signed as a vendor does: KW_SIGNED_FOLDER, or signed\\ beside the
-// harness.
-std::string SignedCopy(const std::string& name) {
-    char folder[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("KW_SIGNED_FOLDER", folder, sizeof(folder));
-    if (n == 0 || n >= sizeof(folder)) return HarnessFolder() + "signed\\" + name;
-    return std::string(folder) + "\\" + name;
-}
-
 TEST_F(FullUninstall, AnUninstallerStampedThenSignedRunsWithItsTrailerAndItsCopyKeepsTheSignature) {
     std::string signedExe = ReadFileBytes(SignedCopy("stamped1.exe"));
     ASSERT_FALSE(signedExe.empty()) << "made by the signing fixture: " << SignedCopy("");

@@ -2,10 +2,12 @@
 # Stamps and signs copies of an uninstaller as a vendor does, with a
 # certificate authority and a code-signing certificate made here for this
 # run only (no key is ever kept in the repository):
-#   sign.sh EXE FOLDER PREFIX KWU.EXE
+#   sign.sh EXE FOLDER PREFIX KWU.EXE [LIMITED.EXE]
 # FOLDER/stamped1.exe  stamped 1 by the vendor tool, then signed
 # FOLDER/stamped2.exe  stamped 1, its trailer then patched to 2 (a value the
 #                      tool refuses to write), then signed
+# FOLDER/limited1.exe  LIMITED.EXE (the test build that acts as a standard
+#                      user) stamped 1, then signed
 # Both signatures must verify against the authority; the tool must report
 # the trailer of the signed file and refuse to change it.
 set -eu
@@ -13,6 +15,7 @@ exe=$1
 folder=$2
 prefix=$3
 kwu_exe=$4
+limited=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -81,5 +84,14 @@ for value in 1 2; do
     osslsigncode verify -CAfile authority.pem -in "stamped$value.exe" >/dev/null 2>&1 ||
         fail "the refused stamp changed the file"
 done
+if [ -n "$limited" ]; then
+    cp "$limited" unsigned-limited.exe
+    kwu stamp "$(windows_path "$folder/unsigned-limited.exe")" 1 >/dev/null || fail "stamp limited"
+    osslsigncode sign -certs signer.pem -key signer.key -n "Kestrelwyn Test Tool" \
+        -h sha256 -in unsigned-limited.exe -out limited1.exe >/dev/null || fail "sign limited"
+    osslsigncode verify -CAfile authority.pem -in limited1.exe >/dev/null 2>&1 ||
+        fail "verify limited"
+    rm -f unsigned-limited.exe
+fi
 rm -f authority.key signer.key signer.csr unsigned1.exe unsigned2.exe kwu-output.txt
 echo "signed: $folder/stamped1.exe, $folder/stamped2.exe"
