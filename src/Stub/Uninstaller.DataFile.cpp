@@ -9,6 +9,7 @@
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "Uninstaller.Data.h"
+#include "Uninstaller.Trailer.h"
 
 int LoadUninstallData(const char* path) {
     MARK_SOURCE();
@@ -47,20 +48,28 @@ int ReadRunModeTrailerFrom(const char* path, int32_t* value) {
     DWORD high = 0;
     DWORD size = GetFileSize(file.Get(), &high);
     if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return TrailerUnreadable;
-    // Shorter than a trailer: no setup builder wrote this file as it is.
+    // The headers say whether the file is signed, and so where the trailer is.
+    unsigned char head[TrailerHeadBytes];
+    DWORD headLength = 0;
+    if (!ReadFile(file.Get(), head, sizeof(head), &headLength, nullptr)) return TrailerUnreadable;
+    int32_t after =
+        RunModeTrailerBytesAfter(head, headLength, (static_cast<uint64_t>(high) << 32) | size);
+    if (after < 0) return TrailerUnreadable;
+    // Shorter than a trailer: no setup builder wrote this file as it is (a
+    // certificate table comes after the headers, far more than 4 bytes).
     *value = -1;
     if (high == 0 && size < 4) return TrailerRead;
-    uint64_t offset = ((static_cast<uint64_t>(high) << 32) | size) - 4;
-    LONG moveHigh = static_cast<LONG>(offset >> 32);
-    if (SetFilePointer(file.Get(), static_cast<LONG>(offset & 0xFFFFFFFFu), &moveHigh,
-                       FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+    // Moved back from the end, in 32 bits: the table of an image is shorter
+    // than 2 GB.
+    LONG moveHigh = -1;
+    if (SetFilePointer(file.Get(), -4 - after, &moveHigh, FILE_END) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR) {
         return TrailerUnreadable;
     }
-    unsigned char last4[4];
+    unsigned char trailer[4];
     DWORD read = 0;
-    if (!ReadFile(file.Get(), last4, sizeof(last4), &read, nullptr)) return TrailerUnreadable;
-    if (read == sizeof(last4)) *value = RunModeTrailerFromBytes(last4);
+    if (!ReadFile(file.Get(), trailer, sizeof(trailer), &read, nullptr)) return TrailerUnreadable;
+    if (read == sizeof(trailer)) *value = RunModeTrailerFromBytes(trailer);
     return TrailerRead;
 }
 

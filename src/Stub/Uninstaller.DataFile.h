@@ -10,9 +10,10 @@
 // otherwise, for any content.
 int LoadUninstallData(const char* path);
 
-// Reads the run-mode trailer (last 4 bytes) of the running executable or of
-// `path`: TrailerRead with the value (-1 when the file is shorter than 4
-// bytes), or TrailerUnreadable when it cannot be opened or read; `value` is
-// then unchanged.
+// Reads the run-mode trailer of the running executable or of `path` (the
+// last 4 bytes, or the 4 before the certificate table of a signed file):
+// TrailerRead with the value (-1 when the file is shorter than 4 bytes), or
+// TrailerUnreadable when it cannot be opened or read, or claims a
+// certificate table that does not decode; `value` is then unchanged.
 int ReadRunModeTrailer(int32_t* value);
 int ReadRunModeTrailerFrom(const char* path, int32_t* value);

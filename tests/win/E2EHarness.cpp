@@ -506,6 +506,13 @@ DWORD RunConsoleProgram(const std::string& commandLine, std::string* output) {
     return code;
 }
 
+std::string SignedCopy(const std::string& name) {
+    char folder[MAX_PATH] = "";
+    DWORD n = GetEnvironmentVariableA("KW_SIGNED_FOLDER", folder, sizeof(folder));
+    if (n == 0 || n >= sizeof(folder)) return HarnessFolder() + "signed\\" + name;
+    return std::string(folder) + "\\" + name;
+}
+
 void PlaceUninstaller(const std::string& exePath, unsigned trailer) {
     std::string bytes = ReadFileBytes(UninstallerUnderTest());
     for (int i = 0; i < 4; i++) bytes += static_cast<char>((trailer >> (8 * i)) & 0xFF);

@@ -147,6 +147,11 @@ void MakeFreshFolder(const std::string& folder);
 // Deletes a folder tree.
 void RemoveTree(const std::string& folder);
 
+// A copy that tests/wine/sign.sh stamped and signed as a vendor does
+// ("stamped1.exe", ...): in KW_SIGNED_FOLDER, or in signed\ beside the
+// harness.
+std::string SignedCopy(const std::string& name);
+
 // Copies the uninstaller to `exePath` and appends the 4-byte run-mode trailer.
 void PlaceUninstaller(const std::string& exePath, unsigned trailer = 0);
 

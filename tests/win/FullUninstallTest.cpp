@@ -362,13 +362,14 @@ protected:
 
     // Uninstalls as a user: Yes to the question, then the first button of
     // every box unless `answer` says otherwise.
-    RunOutcome Uninstall(Answerer answer = nullptr, const std::string& switches = "") {
+    RunOutcome Uninstall(Answerer answer = nullptr, const std::string& switches = "",
+                         Observer observe = nullptr) {
         EnvironmentGuard log("KW_RECORDER_LOG", RecorderLog);
         EnvironmentGuard watch("KW_RECORDER_WATCH", Product + "\\bin\\tool.exe");
         EnvironmentGuard extension("KW_EXTENSION_LOG", ExtensionLog);
         std::string commandLine = Quoted(Product + "\\uninstall.exe");
         if (!switches.empty()) commandLine += " " + switches;
-        return RunAndWatch(commandLine, answer, 60000);
+        return RunAndWatch(commandLine, answer, 60000, "", observe);
     }
 
     bool httpExisted_ = false;
@@ -461,6 +462,52 @@ TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt
     EXPECT_EQ(passes, (std::vector<std::string>{Quoted(Recorder) + " pass0\twatched=1",
                                                 Quoted(Recorder) + " pass1\twatched=0"}))
         << ReadFileBytes(RecorderLog);
+}
+
+TEST_F(FullUninstall, AnUninstallerStampedThenSignedRunsWithItsTrailerAndItsCopyKeepsTheSignature) {
+    std::string signedExe = ReadFileBytes(SignedCopy("stamped1.exe"));
+    ASSERT_FALSE(signedExe.empty()) << "made by the signing fixture: " << SignedCopy("");
+    // Without the web page, which the 32-bit copy under WoW64 does not
+    // always open (see above).
+    LayOutFiles(FullDataFile(0, false));
+    LayOutSystem();
+    WriteFileBytes(Product + "\\uninstall.exe", signedExe);
+    const std::string log = Tools + "\\uninstall.log";
+    // While the question is shown, the temporary copy runs: it is the signed
+    // file byte for byte, signature included.
+    std::vector<std::string> copies;
+    bool copyKeepsTheSignature = false;
+    RunOutcome run =
+        Uninstall(nullptr, "/LOG=" + Quoted(log), [&](HWND, const SeenWindow*, const SeenBox* box) {
+            if (!box || !copies.empty()) return;
+            copies = TemporaryCopies();
+            for (const std::string& name : copies)
+                if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+                    copyKeepsTheSignature = ReadFileBytes(TemporaryFolder() + name) == signedExe;
+        });
+    ExpectCleanEnd(run);
+    ExpectConfirmationAndFinal(run);
+    EXPECT_TRUE(copyKeepsTheSignature) << "temporary copies seen: " << copies.size();
+    ExpectOnlyTheLeftFileRemains();
+    EXPECT_FALSE(KeyPresent(HKEY_CURRENT_USER, UninstallKey));
+    // Wine's user is an administrator: trailer 1 needs no second process.
+    EXPECT_NE(ReadFileBytes(log).find("; run-mode trailer 1, administrator; mode: normal"),
+              std::string::npos)
+        << ReadFileBytes(log);
+}
+
+TEST_F(FullUninstall, ASignedUninstallerWhoseTrailerWasPatchedBeforeSigningIsRefused) {
+    std::string signedExe = ReadFileBytes(SignedCopy("stamped2.exe"));
+    ASSERT_FALSE(signedExe.empty()) << "made by the signing fixture: " << SignedCopy("");
+    LayOutFiles(FullDataFile(0, false));
+    WriteFileBytes(Product + "\\uninstall.exe", signedExe);
+    RunOutcome run = Uninstall();
+    ExpectCleanEnd(run);
+    ASSERT_EQ(run.Boxes.size(), 1u) << run.Describe();
+    ExpectBox(run.Boxes[0], "Error",
+              "This uninstaller has been tampered with. Uninstallation cannot continue.",
+              MB_ICONERROR, Ok, run);
+    EXPECT_TRUE(FileExists(Product + "\\bin\\tool.exe")) << "nothing was removed";
 }
 
 // What the vendor tool prints, run as a console program: its exit code and

@@ -38,10 +38,10 @@ TEST_F(KwuTool, StampsTheBuiltUninstallerAsItsTrailerIsRead) {
               exe + ": run-mode trailer 1 (appended)\r\n");
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(Kwu("stamp " + Quoted(exe) + " 0", &code), exe + ": run-mode trailer 0 (was 1)\r\n");
-    // The same bytes as the harness's own placing of a trailer 0.
-    std::string placed = Folder + "\\placed.exe";
-    PlaceUninstaller(placed, 0);
-    EXPECT_TRUE(ReadFileBytes(exe) == ReadFileBytes(placed));
+    // The image, zeros up to where the trailer ends on a multiple of 8 (so
+    // that a signing tool appends right after it), and the trailer.
+    std::string padding((8 - (built.size() + 4) % 8) % 8, '\0');
+    EXPECT_TRUE(ReadFileBytes(exe) == built + padding + std::string(4, '\0'));
     EXPECT_EQ(Kwu("stamp " + Quoted(exe) + " 2", &code).find("kwu: "), 0u);
     EXPECT_EQ(code, 2u);
 }

@@ -244,6 +244,24 @@ TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
     EXPECT_EQ(timerThreads.size(), 2u);
 }
 
+TEST_F(SplitRun, ASignedUninstallerStampedForAdministratorsSplitsAStandardUsersRun) {
+    // Stamped 1, then signed: the trailer read before the certificate table
+    // asks for administrative rights, which the standard user lacks.
+    std::string bytes = ReadFileBytes(SignedCopy("limited1.exe"));
+    ASSERT_FALSE(bytes.empty()) << "made by the signing fixture: " << SignedCopy("");
+    std::string exe = product_ + "\\uninstall.exe";
+    WriteFileBytes(exe, bytes);
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe), nullptr, 60000);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    // The first process, the server copy and the elevated client.
+    EXPECT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    ExpectCleanEnd(run);
+}
+
 TEST_F(SplitRun, WindowsNT4AndVistaWithoutUacRefuse) {
     std::string exe = product_ + "\\uninstall.exe";
     std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);

@@ -1,6 +1,8 @@
 // The system-facing modules, called in-process under Wine.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "DPI.h"
@@ -198,6 +200,61 @@ TEST(ReadRunModeTrailer, LastFourBytesOfARealExecutable) {
     // The running executable itself: the test program has no trailer, so its
     // last bytes are whatever the linker left; the call must still succeed.
     EXPECT_EQ(ReadRunModeTrailer(&value), TrailerRead);
+}
+
+// The test program's own image as a signing tool leaves it: `beforeTable`
+// after the image, then a certificate table of `length` bytes that the
+// security directory names, then `after`.
+std::string SignedImage(const std::string& image, const std::string& beforeTable, DWORD length,
+                        const std::string& after = "") {
+    std::string b = image + beforeTable;
+    DWORD pe = 0, at = static_cast<DWORD>(b.size());
+    memcpy(&pe, &b[0x3C], 4);
+    bool plus = static_cast<unsigned char>(b[pe + 24]) == 0x0B && b[pe + 25] == 0x02;
+    size_t entry = pe + 24 + (plus ? 112 : 96) + 4 * 8;
+    memcpy(&b[entry], &at, 4);
+    memcpy(&b[entry + 4], &length, 4);
+    return b + std::string(16, '\x30') + after;
+}
+
+TEST(ReadRunModeTrailer, BeforeTheCertificateTableOfASignedExecutable) {
+    std::string dir = Scratch();
+    char own[MAX_PATH + 1];
+    GetModuleFileNameA(nullptr, own, sizeof(own));
+    HANDLE f = CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    std::string image(GetFileSize(f, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(f, &image[0], static_cast<DWORD>(image.size()), &read, nullptr);
+    CloseHandle(f);
+    ASSERT_EQ(read, image.size());
+    std::string padding((8 - (image.size() + 4) % 8) % 8, '\0');
+    const std::string one("\1\0\0\0", 4), two("\2\0\0\0", 4);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        int Result;
+        int32_t Expected;
+    } cases[] = {
+        {"stamped, then signed", SignedImage(image, padding + one, 16), TrailerRead, 1},
+        {"other data after the table: the last four bytes",
+         SignedImage(image, padding + one, 16, two), TrailerRead, 2},
+        {"a table past the end", SignedImage(image, padding + one, 17), TrailerUnreadable, 7},
+        {"a table shorter than its header", SignedImage(image, padding + one, 4), TrailerUnreadable,
+         7},
+    };
+    std::string path = dir + "signed.exe";
+    for (const auto& c : cases) {
+        HANDLE out =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(out, c.Bytes.data(), static_cast<DWORD>(c.Bytes.size()), &written, nullptr);
+        CloseHandle(out);
+        int32_t value = 7;
+        EXPECT_EQ(ReadRunModeTrailerFrom(path.c_str(), &value), c.Result) << c.Name;
+        EXPECT_EQ(value, c.Expected) << c.Name;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ struct Finding {
     std::string Group;  // as the file names it (item groups as Items names them)
     std::string Key;    // empty for a finding about the group as a whole
     std::string Message;
+    // What kind of finding it is, the same in every release ("shared-key"):
+    // for scripts, which should not parse the message.
+    std::string Code;
 };
 
 // The findings for a document whose bytes ParseUninstallData has loaded into

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "Registry.SharedKeys.h"
 #include "SharedStructuresInstUninst.h"
@@ -127,6 +128,34 @@ std::string EntryText(const UninstallConfigRecord& c) {
            "\" \"" + Text(c.AddRemoveProgramVersion) + "\"";
 }
 
+}  // namespace
+
+bool PathInFolder(const String& path, const String& folder, bool below) {
+    String f = TrimmedSpaces(folder.c_str()), p = TrimmedSpaces(path.c_str());
+    f = LowerCased(f.c_str(), f.Length());
+    p = LowerCased(p.c_str(), p.Length());
+    if (f.IsEmpty()) return false;
+    if (f[f.Length() - 1] != '\\') f.AppendChar('\\');
+    if (p.Length() <= f.Length() || strncmp(p.c_str(), f.c_str(), f.Length()) != 0) return false;
+    return below || !strchr(p.c_str() + f.Length(), '\\');
+}
+
+namespace {
+
+// The first folder task that runs before step `before` of the plan and
+// deletes `path` (every file below it, or, not recursive, those directly in
+// it); -1 for none.
+int FolderTaskDeleting(const UninstallPlan& plan, size_t before, const String& path) {
+    for (size_t i = 0; i < before; i++) {
+        const PlanStep& step = plan.Steps[i];
+        if (step.Operation != PlanTask || step.Skip != PlanRuns) continue;
+        const auto* d = DetailsOf<FolderRemoveDetails>(UninstallerTasksList[step.Index]);
+        if (d && PathInFolder(path, d->Address, d->Recursive == 1))
+            return static_cast<int>(step.Index);
+    }
+    return -1;
+}
+
 // Each list element's group, as Items names it.
 std::vector<std::string> ItemGroups(const IniDocument& doc, const char* list) {
     std::vector<std::string> groups;
@@ -155,7 +184,8 @@ std::string OSCodeName(int osCode) {
     return index < 0 ? "OS code " + std::to_string(osCode) : TaskOSFlagNames[index];
 }
 
-std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& plan, int osCode) {
+std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& plan, int osCode,
+                                   bool silent) {
     std::vector<std::string> done = ItemGroups(doc, "DoneTasks");
     std::vector<std::string> tasks = ItemGroups(doc, "UninstallerTasks");
     // The parser adds a key for each recorded key, then for each key task,
@@ -208,10 +238,19 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
         // A key task does its work among the keys, whatever its flags say.
         bool keyTask = step.Operation == PlanTask &&
                        UninstallerTasksList[step.Index].Type == TaskType::DeleteRegistryKey;
+        bool page = step.Operation == PlanTask &&
+                    UninstallerTasksList[step.Index].Type == TaskType::OpenInBrowser;
         if (step.Skip != PlanRuns && !keyTask)
             what += "; " + SkipText(step, osCode);
+        else if (page && silent)
+            what += "; skipped, unattended run";  // nobody is there to read it
         else if (PlanStepIsForUser(step))
             what += "; as the user in a split run";
+        if (step.Operation == PlanFile && step.Skip == SkipLeftFile) {
+            int task = FolderTaskDeleting(plan, i, CreatedFilesList[step.Index]);
+            if (task >= 0)
+                what += ", but the folder task [" + tasks[task] + "] has deleted it before";
+        }
         char bar[16] = "";
         if (step.Bar >= 0) snprintf(bar, sizeof(bar), "%3d%%", step.Bar);
         char number[16];

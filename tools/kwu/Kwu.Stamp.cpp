@@ -1,6 +1,7 @@
 #include "Kwu.Stamp.h"
 
 #include "Uninstaller.Data.h"
+#include "Uninstaller.Trailer.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ int64_t EndOfImage(const unsigned char* bytes, size_t size) {
         if (raw == 0) continue;
         if (at + raw > end) end = at + raw;
     }
-    // The certificate table lies after the sections, addressed by file offset.
-    uint32_t directories = magic == 0x10B ? 96 : 112;
-    if (optionalSize >= directories + 5 * 8) {
-        const unsigned char* certificate = opt + directories + 4 * 8;
-        uint64_t at = Read32(certificate), length = Read32(certificate + 4);
-        if (length && at + length > end) end = at + length;
-    }
     // A linker's symbol table with its string table, in a file not stripped.
     if (symbols && symbolCount) {
         uint64_t strings = symbols + static_cast<uint64_t>(symbolCount) * 18;
@@ -56,12 +50,45 @@ int64_t EndOfImage(const unsigned char* bytes, size_t size) {
     return static_cast<int64_t>(end);
 }
 
-TrailerState InspectTrailer(const unsigned char* bytes, size_t size, int32_t* value) {
-    int64_t end = EndOfImage(bytes, size);
-    if (end < 0) return TrailerNotAnExe;
-    uint64_t rest = size - static_cast<uint64_t>(end);
-    if (rest == 0) return TrailerNone;
-    if (rest != 4) return TrailerForeign;
-    *value = RunModeTrailerFromBytes(bytes + end);  // read as the uninstaller reads it
-    return TrailerPresent;
+uint64_t TrailerPadding(uint64_t imageEnd) { return (8 - (imageEnd + 4) % 8) % 8; }
+
+TrailerInspection InspectTrailer(const unsigned char* bytes, size_t size) {
+    TrailerInspection found;
+    uint32_t at = 0, length = 0;
+    int table = FindCertificateTable(bytes, size, size, &at, &length);
+    if (table == CertificateTableUndecodable) {
+        found.State = TrailerBadCertificates;
+        return found;
+    }
+    int64_t image = EndOfImage(bytes, size);
+    if (image < 0) return found;
+    uint64_t end = static_cast<uint64_t>(image), dataEnd = size;
+    found.Signed = table == CertificateTableFound;
+    if (found.Signed && at + length == size) {
+        dataEnd = at;
+        found.BeforeSignature = true;
+        // Over the sections' data or the symbols: no signing tool appended
+        // it. The uninstaller checks only the headers, and would read the
+        // trailer from within the image; the tool does not stamp such a file.
+        if (end > dataEnd) {
+            found.State = TrailerBadCertificates;
+            return found;
+        }
+    } else if (found.Signed && at + length > end) {
+        end = at + length;
+    }
+    found.ImageEnd = end;
+    uint64_t rest = dataEnd - end, padding = TrailerPadding(end);
+    bool zeroPadding = true;
+    for (uint64_t i = 0; i < padding && i < rest; i++) zeroPadding = zeroPadding && !bytes[end + i];
+    if (rest == 0) {
+        found.State = TrailerNone;
+    } else if (rest == 4 || (rest == padding + 4 && zeroPadding)) {
+        // Four bytes alone: stamped before the trailer was aligned.
+        found.State = TrailerPresent;
+        found.Value = RunModeTrailerFromBytes(bytes + dataEnd - 4);  // as the uninstaller reads it
+    } else {
+        found.State = TrailerForeign;
+    }
+    return found;
 }

@@ -13,12 +13,13 @@
 #include "Uninstaller.Data.h"
 #include "OSCodes.h"
 #include "Uninstaller.Plan.h"
+#include "Uninstaller.Trailer.h"
 
 namespace {
 
 const char* const Usage =
     "usage: kwu check FILE.dat [--json]\n"
-    "       kwu plan FILE.dat [--os CODE]\n"
+    "       kwu plan FILE.dat [--os CODE] [--silent] [--exe EXE]\n"
     "       kwu stamp EXE [0|1]\n"
     "\n"
     "check   reads an uninstall data file as the uninstaller does and reports, one line each,\n"
@@ -27,6 +28,8 @@ const char* const Usage =
     "plan    prints every operation the uninstall would make, in order, with the progress\n"
     "        bar after each; nothing is touched. CODE is an OS flag name (Win95 ... Win8,\n"
     "        WinServer2012) or an OS code; Win8 by default, as Windows 10 and 11 report it.\n"
+    "        --silent: an unattended run (/SILENT, /VERYSILENT). --exe: what the uninstaller\n"
+    "        makes of that executable's run-mode trailer.\n"
     "stamp   prints the run-mode trailer of an uninstaller executable, or sets it: 0 when\n"
     "        uninstalling needs no administrative rights, 1 when it does.\n";
 
@@ -103,9 +106,10 @@ int Check(const char* path, bool json, FILE* out, FILE* err) {
     if (json) {
         fprintf(out, "{\"file\": %s, \"findings\": [", JsonString(path).c_str());
         for (size_t i = 0; i < found.size(); i++) {
-            fprintf(out, "%s\n  {\"group\": %s, \"key\": %s, \"message\": %s}", i ? "," : "",
-                    JsonString(found[i].Group).c_str(), JsonString(found[i].Key).c_str(),
-                    JsonString(found[i].Message).c_str());
+            fprintf(out, "%s\n  {\"group\": %s, \"key\": %s, \"message\": %s, \"code\": %s}",
+                    i ? "," : "", JsonString(found[i].Group).c_str(),
+                    JsonString(found[i].Key).c_str(), JsonString(found[i].Message).c_str(),
+                    JsonString(found[i].Code).c_str());
         }
         fprintf(out, "%s]}\n", found.empty() ? "" : "\n");
     } else {
@@ -119,22 +123,49 @@ int Check(const char* path, bool json, FILE* out, FILE* err) {
     return found.empty() ? KwuClean : KwuWarnings;
 }
 
-int Plan(const char* path, int osCode, FILE* out, FILE* err) {
-    IniDocument doc;
-    if (!LoadData(path, &doc, err)) return KwuError;
-    UninstallPlan plan;
-    BuildUninstallPlan(osCode, &plan);
-    fprintf(out, "%s on %s: %lld items move the bar\n", path, OSCodeName(osCode).c_str(),
-            static_cast<long long>(plan.Total));
-    for (const std::string& line : PlanLines(doc, plan, osCode))
-        fprintf(out, "%s\n", Utf8(line).c_str());
-    return KwuClean;
-}
-
 const char* TrailerMeaning(int32_t value) {
     if (value == 0) return "uninstalling needs no administrative rights";
     if (value == 1) return "uninstalling needs administrative rights";
     return "the uninstaller refuses it as tampered with";
+}
+
+// What the uninstaller makes of the executable's trailer, read from where it
+// reads it; false when the file cannot be read.
+bool PrintRunMode(const char* exe, FILE* out, FILE* err) {
+    std::string bytes, problem;
+    if (!ReadWholeFile(exe, &bytes, &problem)) {
+        fprintf(err, "kwu: cannot read %s: %s\n", exe, problem.c_str());
+        return false;
+    }
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t head = bytes.size() < TrailerHeadBytes ? bytes.size() : TrailerHeadBytes;
+    int64_t at = RunModeTrailerOffset(data, head, bytes.size());
+    if (at == TrailerUndecodable) {
+        fprintf(out,
+                "%s: a certificate table that does not decode: the uninstaller cannot read its "
+                "run-mode trailer and refuses to run\n",
+                exe);
+        return true;
+    }
+    int32_t value = at < 0 ? -1 : RunModeTrailerFromBytes(data + at);
+    const char* how = value == 1 ? "; a user without them is asked to elevate, and the run is "
+                                   "split between the two processes"
+                                 : "";
+    fprintf(out, "%s: run-mode trailer %d: %s%s\n", exe, value, TrailerMeaning(value), how);
+    return true;
+}
+
+int Plan(const char* path, int osCode, bool silent, const char* exe, FILE* out, FILE* err) {
+    IniDocument doc;
+    if (!LoadData(path, &doc, err)) return KwuError;
+    UninstallPlan plan;
+    BuildUninstallPlan(osCode, &plan);
+    fprintf(out, "%s on %s%s: %lld items move the bar\n", path, OSCodeName(osCode).c_str(),
+            silent ? ", unattended" : "", static_cast<long long>(plan.Total));
+    if (exe && !PrintRunMode(exe, out, err)) return KwuError;
+    for (const std::string& line : PlanLines(doc, plan, osCode, silent))
+        fprintf(out, "%s\n", Utf8(line).c_str());
+    return KwuClean;
 }
 
 int Stamp(const char* path, const char* valueText, FILE* out, FILE* err) {
@@ -143,39 +174,62 @@ int Stamp(const char* path, const char* valueText, FILE* out, FILE* err) {
         fprintf(err, "kwu: cannot read %s: %s\n", path, problem.c_str());
         return KwuError;
     }
-    int32_t current = 0;
-    TrailerState state = InspectTrailer(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        bytes.size(), &current);
-    if (state == TrailerNotAnExe) {
+    TrailerInspection found =
+        InspectTrailer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (found.State == TrailerNotAnExe) {
         fprintf(err, "kwu: %s is not a Windows executable\n", path);
         return KwuError;
     }
-    if (state == TrailerForeign) {
+    if (found.State == TrailerBadCertificates) {
+        fprintf(err,
+                "kwu: %s claims a certificate table that does not decode: the uninstaller "
+                "refuses it as unreadable\n",
+                path);
+        return KwuError;
+    }
+    if (found.State == TrailerForeign) {
         fprintf(err, "kwu: %s carries other data after its image, not a run-mode trailer\n", path);
         return KwuError;
     }
+    const char* signedNote = found.BeforeSignature ? ", before the signature" : "";
     if (!valueText) {
-        if (state == TrailerNone)
-            fprintf(out, "%s: no run-mode trailer\n", path);
+        if (found.State == TrailerNone)
+            fprintf(out, "%s: no run-mode trailer%s\n", path,
+                    found.BeforeSignature ? " before the signature: stamp, then sign again" : "");
         else
-            fprintf(out, "%s: run-mode trailer %d (%s)\n", path, current, TrailerMeaning(current));
+            fprintf(out, "%s: run-mode trailer %d (%s)%s\n", path, found.Value,
+                    TrailerMeaning(found.Value), signedNote);
         return KwuClean;
     }
     if (strcmp(valueText, "0") != 0 && strcmp(valueText, "1") != 0) {
         fprintf(err, "kwu: the run-mode trailer is 0 or 1, not %s\n", valueText);
         return KwuError;
     }
-    unsigned char trailer[4] = {static_cast<unsigned char>(valueText[0] - '0'), 0, 0, 0};
+    // Any change after signing breaks the signature, and a trailer after the
+    // certificate table is one that Windows's check of the table refuses.
+    if (found.Signed) {
+        fprintf(err,
+                "kwu: %s is signed: stamp the run-mode trailer before signing, then sign the "
+                "stamped file\n",
+                path);
+        return KwuError;
+    }
+    // Zero padding, then the trailer, ending on a multiple of 8; a trailer
+    // already there is overwritten, and what is written is never shorter
+    // than what it replaces.
+    std::string tail(TrailerPadding(found.ImageEnd), '\0');
+    tail += static_cast<char>(valueText[0] - '0');
+    tail.append(3, '\0');
     FILE* file = fopen(path, "r+b");
-    bool written = file && fseek(file, state == TrailerPresent ? -4 : 0, SEEK_END) == 0 &&
-                   fwrite(trailer, 1, 4, file) == 4;
+    bool written = file && fseek(file, static_cast<long>(found.ImageEnd), SEEK_SET) == 0 &&
+                   fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     if (file && fclose(file) != 0) written = false;
     if (!written) {
         fprintf(err, "kwu: cannot write %s: %s\n", path, strerror(errno));
         return KwuError;
     }
-    if (state == TrailerPresent)
-        fprintf(out, "%s: run-mode trailer %s (was %d)\n", path, valueText, current);
+    if (found.State == TrailerPresent)
+        fprintf(out, "%s: run-mode trailer %s (was %d)\n", path, valueText, found.Value);
     else
         fprintf(out, "%s: run-mode trailer %s (appended)\n", path, valueText);
     return KwuClean;
@@ -191,8 +245,9 @@ int UsageError(FILE* err, const char* message) {
 int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
     LowerCaseBytes = LowerCaseWestern;
     std::vector<const char*> args;
-    bool json = false;
+    bool json = false, silent = false;
     const char* os = nullptr;
+    const char* exe = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             fputs(Usage, out);
@@ -203,6 +258,11 @@ int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
         } else if (strcmp(argv[i], "--os") == 0) {
             if (++i >= argc) return UsageError(err, "--os needs a code");
             os = argv[i];
+        } else if (strcmp(argv[i], "--exe") == 0) {
+            if (++i >= argc) return UsageError(err, "--exe needs an executable");
+            exe = argv[i];
+        } else if (strcmp(argv[i], "--silent") == 0) {
+            silent = true;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return UsageError(err, (std::string("unknown option ") + argv[i]).c_str());
         } else {
@@ -211,13 +271,15 @@ int KwuMain(int argc, char** argv, FILE* out, FILE* err) {
     }
     if (args.empty()) return UsageError(err, "no command");
     std::string command = args[0];
-    if (command == "check" && args.size() == 2 && !os) return Check(args[1], json, out, err);
+    bool planOptions = os || silent || exe;
+    if (command == "check" && args.size() == 2 && !planOptions)
+        return Check(args[1], json, out, err);
     if (command == "plan" && args.size() == 2 && !json) {
         int code = os ? ParseOSCode(os) : Win8;
         if (code < 0) return UsageError(err, (std::string("unknown OS code ") + os).c_str());
-        return Plan(args[1], code, out, err);
+        return Plan(args[1], code, silent, exe, out, err);
     }
-    if (command == "stamp" && (args.size() == 2 || args.size() == 3) && !json && !os)
+    if (command == "stamp" && (args.size() == 2 || args.size() == 3) && !json && !planOptions)
         return Stamp(args[1], args.size() == 3 ? args[2] : nullptr, out, err);
     if (command != "check" && command != "plan" && command != "stamp")
         return UsageError(err, ("unknown command " + command).c_str());
