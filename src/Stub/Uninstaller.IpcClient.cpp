@@ -4,10 +4,18 @@
 #include "IPCCommunication.h"
 #include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
 int32_t LastRequestId;
+// A call got no answer, or the server has gone (then nothing more is sent).
+bool ServerSilent;
+bool ServerGone;
+// A call is waiting for its reply: a log line that comes meanwhile (from the
+// events the wait dispatches) must not start a second one.
+bool CallOutstanding;
+String PendingLog;
 
 // Puts a message into a channel; 0 when the server has gone.
 int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload, int32_t requestId,
@@ -16,16 +24,44 @@ int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload
     return WriteChannelUnderMutex(channel.c_str(), mutex, message.c_str(), idle);
 }
 
-String Call(const IpcCommandLine& command, IdleCallback idle) {
+// Sends the line and waits for its reply; false when the server has gone.
+bool Exchange(const char* line, IdleCallback idle, String* reply) {
     MARK_SOURCE();
+    CallOutstanding = true;
     int32_t id = NextIpcRequestId();
-    if (!IpcSendCommand(command.Line().c_str(), id, idle)) return String();
-    return IpcWaitResult(id, idle);
+    bool answered = IpcSendCommand(line, id, idle) && IpcWaitResult(id, idle, reply);
+    CallOutstanding = false;
+    if (!answered) ServerSilent = ServerGone = true;
+    return answered;
 }
 
-// An integer result: the text through the number rule, 32 bits.
-int CallNumber(const IpcCommandLine& command, IdleCallback idle) {
-    return TextToInteger32(Call(command, idle).c_str());
+// The item a refused or unanswered call was for is logged as not done.
+void LogNotDone(const char* why, const IpcCommandLine& command) {
+    LogFormat("not done, %s: %s", why, command.Line().c_str());
+}
+
+bool Call(const IpcCommandLine& command, IdleCallback idle, String* reply) {
+    MARK_SOURCE();
+    if (!command.Travels()) {
+        LogNotDone("a quote before a comma would change it on its way to the user's process",
+                   command);
+        return false;
+    }
+    if (Exchange(command.Line().c_str(), idle, reply)) return true;
+    LogNotDone("the user's process did not answer", command);
+    return false;
+}
+
+// An integer result: the reply through the number rule, 32 bits; `failed`
+// when there was none or it is not a number.
+int CallNumber(const IpcCommandLine& command, IdleCallback idle, int failed = 0) {
+    String reply;
+    int32_t value = 0;
+    if (!Call(command, idle, &reply)) return failed;
+    if (ReadIpcNumberReply(reply.c_str(), &value)) return value;
+    ServerSilent = true;
+    LogNotDone("the user's process gave no number", command);
+    return failed;
 }
 
 }  // namespace
@@ -39,7 +75,7 @@ int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle
                         idle);
 }
 
-String IpcWaitResult(int32_t requestId, IdleCallback idle) {
+bool IpcWaitResult(int32_t requestId, IdleCallback idle, String* result) {
     const char* channel = IpcChannels.ResultName.c_str();
     for (;;) {
         MARK_SOURCE();
@@ -50,7 +86,7 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
             // channel gone without an answer will never bring one: after
             // "quitservers" the server may close it at once.
             SharedMemoryView block;
-            if (!block.Open(channel)) return String();
+            if (!block.Open(channel)) return false;
             if (TryLockMutex(IpcChannels.ResultMutex)) {
                 String text = block.Read();
                 int32_t id = 0;
@@ -64,17 +100,22 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
             }
         }
         if (idle) idle();
-        if (taken) return payload;
+        if (taken) {
+            *result = payload;
+            return true;
+        }
     }
 }
 
 int IpcInitSession(IdleCallback idle) { return CallNumber(IpcCommandLine("initsession"), idle); }
 
-String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
+int IpcGetUserName(IdleCallback idle, String* name) {
+    return Call(IpcCommandLine("getusername"), idle, name) ? 1 : 0;
+}
 
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
     return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
-                      idle);
+                      idle, IpcNoAnswer);
 }
 
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
@@ -83,7 +124,8 @@ int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, Idl
 }
 
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle) {
-    return CallNumber(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle);
+    return CallNumber(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle,
+                      IpcNoAnswer);
 }
 
 int IpcDeleteKey(int64_t root, const char* keyPath, IdleCallback idle) {
@@ -127,3 +169,18 @@ int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
 }
 
 int IpcQuitServers(IdleCallback idle) { return CallNumber(IpcCommandLine("quitservers"), idle); }
+
+void IpcWriteLog(const char* line) {
+    MARK_SOURCE();
+    // Bounded: a client whose channel never opens, or whose server has
+    // gone, keeps no more than this.
+    if (PendingLog.Length() + strlen(line) <= 16384) PendingLog.Append(line);
+    if (!IpcClientMode || CallOutstanding || ServerGone) return;
+    String text = PendingLog;
+    PendingLog.Clear();
+    String reply;
+    // Not through Call: a failure here is not logged, which would come back here.
+    Exchange(IpcCommandLine("writelog").Text(text.c_str()).Line().c_str(), WaitIdle, &reply);
+}
+
+bool IpcServerWentSilent() { return ServerSilent; }

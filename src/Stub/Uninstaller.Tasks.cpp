@@ -194,9 +194,12 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     const char* result = "not there";
     const char* rootName = "HKCU";
     if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
+        int exists = UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents);
+        if (exists == 1)
             result =
                 ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
+        else if (exists)
+            result = "failed";
     } else if (d.BaseKey == 1) {
         rootName = "HKLM";
         if (ValueExists(RootLocalMachine, key, value))
