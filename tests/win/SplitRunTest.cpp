@@ -2,6 +2,7 @@
 // server, and a standard user's whole run with the product's own server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -319,6 +320,45 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
     }
 }
 
+// A browser never runs elevated: the client sends the page to the user's
+// process even where the product did not ask for the user.
+TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    std::string data = ProductData(product_);
+    data.insert(data.find("[CreatedFiles]"),
+                "[UninstallerTasks]\r\nItems=Page\r\n[Page]\r\nType=7\r\n"
+                "Win95=1\r\nWinNT4=1\r\nWin98=1\r\nWinMe=1\r\nWin2000=1\r\nWinXP=1\r\n"
+                "WinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\n"
+                "WinServer2012=1\r\nAddress=www.kwtest.example/bye\r\nRunForUser=0\r\n");
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", data);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName + " /VERYSILENT /SUPPRESSMSGBOXES");
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(),
+                        "\"launchdefaultbrowser\",\"www.kwtest.example/bye\""),
+              commands.end())
+        << run.Describe();
+    // Nothing of the page started in the elevated process itself.
+    for (const TracedCall& call : run.Traced) {
+        bool browserStart = (call.Function == "kernel32.createprocessa" ||
+                             call.Function == "shell32.shellexecutea") &&
+                            call.Arguments.size() >= 2 &&
+                            (call.Arguments[1].find("kwtest.example") != std::string::npos ||
+                             (call.Arguments.size() >= 3 &&
+                              call.Arguments[2].find("kwtest.example") != std::string::npos));
+        EXPECT_FALSE(browserStart) << call.Function;
+    }
+    ASSERT_FALSE(run.ExitCodes.empty()) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 0u) << run.Describe();
+}
+
 // A test build of the uninstaller: the 32-bit one that the environment
 // names, or the x86_64 one beside the harness.
 std::string TestBuild(const char* variable, const char* name) {
@@ -454,6 +494,47 @@ TEST_F(SplitRun, ASilentSplitRunEndsWithTheClientsOutcomeInTheFirstProcess) {
             << text;
         EXPECT_NE(text.find("the uninstall ended: "), std::string::npos) << text;
     }
+    DeleteFileA(log.c_str());
+}
+
+// A recorded key that holds a quote before a comma would reach the user's
+// process as two fields and name its parent there, another product's keys
+// with it: it is never sent, fails, and says so in the log.
+TEST_F(SplitRun, AUsersKeyWithAQuoteBeforeACommaIsNeverSentAndFails) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);
+    std::string log = TemporaryFolder() + "kw split quote.log";
+    DeleteFileA(log.c_str());
+    WriteFileBytes(exe, bytes);
+    MakeKey(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\Addin");
+    MakeKey(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\OtherProduct");
+    std::string data = ProductData(product_);
+    data.insert(data.find("[CreatedFiles]"),
+                "[UninstallerTasks]\r\nItems=Q\r\n[Q]\r\nType=1\r\nBaseKey=0\r\n"
+                "Key=Software\\KwVendor\\Shared\",\"Addin\r\nForceRemove=1\r\n");
+    WriteFileBytes(product_ + "\\uninstall.dat", data);
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log),
+                                 nullptr, 60000);
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\Addin"));
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\OtherProduct"));
+    // The rest of the user's part went through.
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("not done, a quote before a comma would change it on its way to the "
+                        "user's process: \"reg_keyexists\",\"-2147483647\",\"Software\\KwVendor\\"
+                        "Shared\",\"Addin\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("delete registry key with subkeys HKCU\\Software\\KwVendor\\Shared\",\"Addin: "
+                  "failed"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("reg_deletekeywithallsub\",\"-2147483647\",\"Software\\KwVendor"),
+              std::string::npos)
+        << text;
+    DeleteTree(HKEY_CURRENT_USER, "Software\\KwVendor");
     DeleteFileA(log.c_str());
 }
 
