@@ -37,8 +37,13 @@ String AccountSidText() {
     } account;
     DWORD size = 0;
     char* text = nullptr;
+    // Looked up: Windows 95's advapi32 need not have it.
+    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
+                                              DWORD*);
+    TokenInformationFn query =
+        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
     MARK_SOURCE();
-    if (!GetTokenInformation(token, TokenUser, &account, sizeof(account), &size) ||
+    if (!query || !query(token, TokenUser, &account, sizeof(account), &size) ||
         !LateBound.ConvertSidToStringSidA(account.User.User.Sid, &text))
         return String();
     String sid(text);

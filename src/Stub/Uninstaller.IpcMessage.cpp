@@ -87,7 +87,8 @@ IpcCommandLine& IpcCommandLine::Number(int64_t value) {
 
 bool ReadIpcNumberReply(const char* reply, int32_t* value) {
     const char* digits = reply + (*reply == '-' ? 1 : 0);
-    size_t count = strspn(digits, "0123456789");
+    size_t count = 0;
+    while (digits[count] >= '0' && digits[count] <= '9') count++;
     if (count == 0 || count > 19 || digits[count] != '\0') return false;
     *value = TextToInteger32(reply);
     return true;
