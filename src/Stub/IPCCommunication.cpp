@@ -42,7 +42,6 @@ String AccountSidText() {
                                               DWORD*);
     TokenInformationFn query =
         LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
-    MARK_SOURCE();
     if (!query || !query(token, TokenUser, &account, sizeof(account), &size) ||
         !LateBound.ConvertSidToStringSidA(account.User.User.Sid, &text))
         return String();

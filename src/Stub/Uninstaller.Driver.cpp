@@ -204,7 +204,8 @@ void RunUninstallDriver() {
 
     MARK_SOURCE();
     // The owner is the user who started the uninstaller, not the elevated
-    // account. A server that does not answer has named nobody: refused.
+    // account. A server that does not answer has named nobody, "" in the
+    // log after the line that says so: refused.
     String user;
     bool named = true;
     if (IpcClientMode)
@@ -218,7 +219,7 @@ void RunUninstallDriver() {
         String text = OwnerRefusalText(LocalizedText(Text::OtherUserRefusal),
                                        UninstallConfig.UserThatInstalled.c_str(), user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
-                     shown.c_str(), named ? "refused, another user" : "refused, no answer");
+                     shown.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
             LocalizedMessageBox(LocalizedText(Text::FinalTitle), text.c_str(),
                                 MB_OK | MB_ICONINFORMATION);

@@ -9,9 +9,10 @@
 namespace {
 
 int32_t LastRequestId;
-// A call got no answer, or the server has gone (then nothing more is sent).
-bool ServerSilent;
-bool ServerGone;
+// Whether every call so far got its answer. Once the server has gone,
+// nothing more is sent.
+enum ServerState { ServerAnswers, ServerGaveNoAnswer, ServerGone };
+ServerState Server = ServerAnswers;
 // A call is waiting for its reply: a log line that comes meanwhile (from the
 // events the wait dispatches) must not start a second one.
 bool CallOutstanding;
@@ -26,18 +27,21 @@ int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload
 
 // Sends the line and waits for its reply; false when the server has gone.
 bool Exchange(const char* line, IdleCallback idle, String* reply) {
-    MARK_SOURCE();
     CallOutstanding = true;
     int32_t id = NextIpcRequestId();
     bool answered = IpcSendCommand(line, id, idle) && IpcWaitResult(id, idle, reply);
     CallOutstanding = false;
-    if (!answered) ServerSilent = ServerGone = true;
+    if (!answered) Server = ServerGone;
     return answered;
 }
 
 // The item a refused or unanswered call was for is logged as not done.
 void LogNotDone(const char* why, const IpcCommandLine& command) {
     LogFormat("not done, %s: %s", why, command.Line().c_str());
+}
+
+void NotAnswered(const IpcCommandLine& command) {
+    LogNotDone("the user's process did not answer", command);
 }
 
 bool Call(const IpcCommandLine& command, IdleCallback idle, String* reply) {
@@ -48,19 +52,20 @@ bool Call(const IpcCommandLine& command, IdleCallback idle, String* reply) {
         return false;
     }
     if (Exchange(command.Line().c_str(), idle, reply)) return true;
-    LogNotDone("the user's process did not answer", command);
+    NotAnswered(command);
     return false;
 }
 
 // An integer result: the reply through the number rule, 32 bits; `failed`
-// when there was none or it is not a number.
+// when there was none or it is not a number (which is no answer either).
 int CallNumber(const IpcCommandLine& command, IdleCallback idle, int failed = 0) {
     String reply;
     int32_t value = 0;
     if (!Call(command, idle, &reply)) return failed;
     if (ReadIpcNumberReply(reply.c_str(), &value)) return value;
-    ServerSilent = true;
-    LogNotDone("the user's process gave no number", command);
+    // It answered this call, so it has not gone.
+    Server = ServerGaveNoAnswer;
+    NotAnswered(command);
     return failed;
 }
 
@@ -175,7 +180,7 @@ void IpcWriteLog(const char* line) {
     // Bounded: a client whose channel never opens, or whose server has
     // gone, keeps no more than this.
     if (PendingLog.Length() + strlen(line) <= 16384) PendingLog.Append(line);
-    if (!IpcClientMode || CallOutstanding || ServerGone) return;
+    if (!IpcClientMode || CallOutstanding || Server == ServerGone) return;
     String text = PendingLog;
     PendingLog.Clear();
     String reply;
@@ -183,4 +188,4 @@ void IpcWriteLog(const char* line) {
     Exchange(IpcCommandLine("writelog").Text(text.c_str()).Line().c_str(), WaitIdle, &reply);
 }
 
-bool IpcServerWentSilent() { return ServerSilent; }
+bool IpcServerWentSilent() { return Server != ServerAnswers; }

@@ -266,7 +266,8 @@ int RunUninstall(const char* dataFilePath) {
     RemoveInstalledProgramsEntry();
     MARK_SOURCE();
     RunOutcome = OutcomeRemoved;
-    if (IpcClientMode && IpcServerWentSilent()) {
+    // Only a split run's client makes calls that can go unanswered.
+    if (IpcServerWentSilent()) {
         // What was not done is logged item by item; no message says the
         // product was removed.
         LogText("the user's process stopped answering: the user's part of the uninstall failed");

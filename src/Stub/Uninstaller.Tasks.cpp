@@ -195,12 +195,11 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     const char* result = "not there";
     const char* rootName = "HKCU";
     if (d.BaseKey == 0) {
+        // A check that got no answer (IpcNoAnswer) is the item's failure.
         int exists = UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents);
-        if (exists == 1)
-            result =
-                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
-        else if (exists)
-            result = "failed";
+        if (exists)
+            result = ResultText(
+                exists == 1 && UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
     } else if (d.BaseKey == 1) {
         rootName = "HKLM";
         if (ValueExists(RootLocalMachine, key, value))

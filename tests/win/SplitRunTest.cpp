@@ -279,7 +279,7 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
         {"gone in the run", 3, "1", 1603, true, ""},
         // Answers that are no numbers: each item is logged as not done.
         {"no numbers", -1, "", 1603, true,
-         "not done, the user's process gave no number: \"reg_valueexists\",\"-2147483647\","
+         "not done, the user's process did not answer: \"reg_valueexists\",\"-2147483647\","
          "\"Software\\KwSplitTest\\Values\",\"Setting\""},
     };
     for (const auto& c : cases) {
