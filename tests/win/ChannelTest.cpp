@@ -376,6 +376,8 @@ ObjectSecurity ReadSecurity(HANDLE object) {
     return result;
 }
 
+BOOL WINAPI NoSidText(PSID, char**) { return FALSE; }
+
 std::string OwnSid() {
     HANDLE token = nullptr;
     OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
@@ -433,7 +435,7 @@ TEST_F(ChannelTest, ObjectsCarryTheAccessListOfTheUserAdministratorsAndSystem) {
         CloseSharedMutex(mutex);
     }
     // Without the account's SID there is no list to give: no object either.
-    LateBound.ConvertSidToStringSidA = [](PSID, char**) -> BOOL { return FALSE; };
+    LateBound.ConvertSidToStringSidA = NoSidText;
     EXPECT_EQ(CreateSharedMemory(FreshName("nosid").c_str(), ChannelSize), nullptr);
     EXPECT_EQ(CreateSharedMutex(FreshName("nosid").c_str()), nullptr);
     OSCode = savedCode;
