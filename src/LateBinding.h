@@ -38,11 +38,17 @@ inline HMODULE LoadSystemLibrary(const char* name) {
 // systems that lack it, and every user falls back.
 typedef BOOL(WINAPI* InitializeSecurityDescriptorFn)(PSECURITY_DESCRIPTOR, DWORD);
 typedef BOOL(WINAPI* SetSecurityDescriptorDaclFn)(PSECURITY_DESCRIPTOR, BOOL, PACL, BOOL);
+typedef BOOL(WINAPI* ConvertStringSecurityDescriptorFn)(const char*, DWORD, PSECURITY_DESCRIPTOR*,
+                                                        ULONG*);
+typedef BOOL(WINAPI* ConvertSidToStringSidFn)(PSID, char**);
 typedef HRESULT(WINAPI* CoCreateGuidFn)(GUID*);
 typedef int(WINAPI* StringFromGUID2Fn)(REFGUID, wchar_t*, int);
 struct LateBoundTable {
     InitializeSecurityDescriptorFn InitializeSecurityDescriptor;
     SetSecurityDescriptorDaclFn SetSecurityDescriptorDacl;
+    // Windows 2000 and later: the channels' access list in SDDL.
+    ConvertStringSecurityDescriptorFn ConvertStringSecurityDescriptorToSecurityDescriptorA;
+    ConvertSidToStringSidFn ConvertSidToStringSidA;
     CoCreateGuidFn CoCreateGuid;
     StringFromGUID2Fn StringFromGUID2;
     HMODULE Shell32;

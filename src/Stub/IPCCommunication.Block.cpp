@@ -34,3 +34,12 @@ uint32_t AlignedOffset(uintptr_t raw, size_t alignment) {
 int MutexProbeFindsMutex(int opened, uint32_t lastError) {
     return opened || lastError == ErrorAccessDenied ? 1 : 0;
 }
+
+String ChannelAccessText(const char* userSid, bool label) {
+    if (!userSid || !*userSid) return String();
+    String text("D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;");
+    text.Append(userSid);
+    text.AppendChar(')');
+    if (label) text.Append("S:(ML;;NWNR;;;ME)");
+    return text;
+}

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../Text.h"
+
 // The length of the text at the start of `bytes`: up to its first NUL, or
 // `capacity` when the block holds none (a reader never goes past the block).
 size_t BlockTextLength(const char* bytes, size_t capacity);
@@ -29,3 +31,11 @@ uint32_t AlignedOffset(uintptr_t raw, size_t alignment);
 // or a refusal for want of access (the mutex exists, but belongs to another
 // account or to an elevated program), both mean the mutex exists.
 int MutexProbeFindsMutex(int opened, uint32_t lastError);
+
+// The security descriptor of a channel's block or mutex in SDDL: full
+// access for SYSTEM, the Administrators and the account `userSid` (the
+// creator's, as "S-1-5-..."), nobody else, nothing inherited; with `label`
+// also a medium mandatory label that refuses lower-integrity processes
+// reading and writing. The empty text for an empty SID: no list without the
+// user.
+String ChannelAccessText(const char* userSid, bool label);

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include "../Guards.h"
 #include "../LateBinding.h"
+#include "../OSCodes.h"
 #include "IPCCommunication.Block.h"
 #include "OnErrorUninstaller.h"
 
@@ -21,21 +24,66 @@ const size_t DescriptorBytes = sizeof(SECURITY_DESCRIPTOR) > 20 ? sizeof(SECURIT
 const size_t DescriptorAlignment = alignof(SECURITY_DESCRIPTOR) > 4 ? alignof(SECURITY_DESCRIPTOR)
                                                                     : 4;
 
-// The security attributes of a created block or mutex: a null DACL on the
-// NT family, so that both the user's and the elevated client's accounts have
-// full access; none on 9x, which has no object security. The descriptor
-// lives as long as this, that is during the create call.
+// The SID of this process's account as text ("S-1-5-21-..."); empty when
+// it cannot be read.
+String AccountSidText() {
+    MARK_SOURCE();
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return String();
+    TokenGuard owned(token);
+    union {
+        TOKEN_USER User;
+        char Bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } account;
+    DWORD size = 0;
+    char* text = nullptr;
+    // Looked up: Windows 95's advapi32 need not have it.
+    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
+                                              DWORD*);
+    TokenInformationFn query =
+        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
+    if (!query || !query(token, TokenUser, &account, sizeof(account), &size) ||
+        !LateBound.ConvertSidToStringSidA(account.User.User.Sid, &text))
+        return String();
+    String sid(text);
+    LocalFree(text);
+    return sid;
+}
+
+// The security attributes of a created block or mutex. From Windows 2000 on:
+// an access list for the creator's account, the Administrators (the elevated
+// client of a split run may be another administrator's account) and SYSTEM,
+// and from Vista on a medium label, so that no other user's and no
+// lower-integrity process can read or write a command. Windows NT 4.0 has no
+// SDDL: a null DACL, as 9x's objects have no security at all. The
+// descriptor lives as long as this, that is during the create call.
 class ChannelSecurity {
 public:
     ChannelSecurity() = default;
     ChannelSecurity(const ChannelSecurity&) = delete;
     ChannelSecurity& operator=(const ChannelSecurity&) = delete;
-    ~ChannelSecurity() { FreeAligned(descriptor_); }
+    ~ChannelSecurity() {
+        FreeAligned(descriptor_);
+        if (listed_) LocalFree(listed_);
+    }
 
-    // False when the NT family's descriptor cannot be made.
+    // False when the NT family's descriptor cannot be made: then no object
+    // is made either, rather than one open to everyone.
     bool Prepare() {
         MARK_SOURCE();
         if (LateBound.ChannelIsNTFamily != 1) return true;
+        attributes_.nLength = sizeof(attributes_);
+        attributes_.bInheritHandle = FALSE;
+        if (LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA &&
+            LateBound.ConvertSidToStringSidA) {
+            MARK_SOURCE();
+            String text = ChannelAccessText(AccountSidText().c_str(), OSCode >= WinVista);
+            if (text.IsEmpty() || !LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                                      text.c_str(), SDDL_REVISION_1, &listed_, nullptr))
+                return false;
+            attributes_.lpSecurityDescriptor = listed_;
+            return true;
+        }
         if (!LateBound.InitializeSecurityDescriptor || !LateBound.SetSecurityDescriptorDacl) {
             return false;
         }
@@ -47,16 +95,17 @@ public:
         }
         MARK_SOURCE();
         if (!LateBound.SetSecurityDescriptorDacl(descriptor_, TRUE, nullptr, FALSE)) return false;
-        attributes_.nLength = sizeof(attributes_);
         attributes_.lpSecurityDescriptor = descriptor_;
-        attributes_.bInheritHandle = FALSE;
         return true;
     }
     // Null on 9x.
-    SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+    SECURITY_ATTRIBUTES* Attributes() {
+        return attributes_.lpSecurityDescriptor ? &attributes_ : nullptr;
+    }
 
 private:
     void* descriptor_ = nullptr;
+    PSECURITY_DESCRIPTOR listed_ = nullptr;
     SECURITY_ATTRIBUTES attributes_ = {};
 };
 
@@ -104,7 +153,9 @@ void SharedMemoryView::Close() {
 bool SharedMemoryView::Open(const char* name) {
     MARK_SOURCE();
     Close();
-    MappingGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
+    // Read and write, the least a side needs: the access list may grant no
+    // more to another account.
+    MappingGuard mapping(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name));
     if (!mapping.IsValid()) return false;
     MARK_SOURCE();
     ViewGuard view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));

@@ -12,8 +12,11 @@
 
 typedef void* ChannelHandle;
 
-// A paging-file mapping of `size` bytes under `name` (null-DACL security on
-// the NT family, none on 9x); an existing one is opened. 0 on failure.
+// A paging-file mapping of `size` bytes under `name`; an existing one is
+// opened. Its access list: SYSTEM, the Administrators and this process's
+// account, with a medium label from Vista on (Windows 2000 and later); a
+// null DACL on NT 4.0; none on 9x. 0 on failure, also when the list cannot
+// be made.
 ChannelHandle CreateSharedMemory(const char* name, uint32_t size);
 
 // 1 when the handle was closed, else 0.

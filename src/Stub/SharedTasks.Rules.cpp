@@ -8,19 +8,18 @@ RegsvrFolderSource RegsvrFolderFor(int osCode) {
         case Win95:
         case Win98:
             return RegsvrFolderWindirSystem;
-        case WinNT4:
-            return RegsvrFolderWindirSystem32;
         case WinMe:
+            return RegsvrFolderCsidlSystem;
+        case WinNT4:
         case Win2000:
         case WinXP:
         case WinServer2003:
-            return RegsvrFolderCsidlSystem;
         case WinVista:
         case WinServer2008:
         case Win7:
         case WinServer2012:
         case Win8:
-            return RegsvrFolderKnownSystem;
+            return RegsvrFolderSystemDirectory;
         default:
             return RegsvrFolderNone;
     }
@@ -28,14 +27,9 @@ RegsvrFolderSource RegsvrFolderFor(int osCode) {
 
 String RegsvrFolderFromWindir(RegsvrFolderSource source, const char* windir) {
     MARK_SOURCE();
-    if (!windir || !*windir) return String();
+    if (source != RegsvrFolderWindirSystem || !windir || !*windir) return String();
     String folder(windir);
-    if (source == RegsvrFolderWindirSystem)
-        folder.Append("\\system\\");
-    else if (source == RegsvrFolderWindirSystem32)
-        folder.Append("\\system32\\");
-    else
-        return String();
+    folder.Append("\\system\\");
     return folder;
 }
 

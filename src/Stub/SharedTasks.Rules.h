@@ -6,17 +6,19 @@
 
 // Where the registration program regsvr32.exe lives, by OS code.
 enum RegsvrFolderSource {
-    RegsvrFolderNone,            // unknown system: nothing is started
-    RegsvrFolderWindirSystem,    // Windows 95 and 98: %windir% + "\system\"
-    RegsvrFolderWindirSystem32,  // Windows NT 4.0: %windir% + "\system32\"
-    RegsvrFolderCsidlSystem,     // Windows Me to Server 2003: CSIDL_SYSTEM
-    RegsvrFolderKnownSystem,     // Vista and later: FOLDERID_System
+    RegsvrFolderNone,          // unknown system: nothing is started
+    RegsvrFolderWindirSystem,  // Windows 95 and 98: %windir% + "\system\"
+    RegsvrFolderCsidlSystem,   // Windows Me: CSIDL_SYSTEM
+    // The NT family, NT 4.0 on: GetSystemDirectoryA. An elevated process's
+    // environment holds the user's own variables ("windir" among them), so
+    // no program it starts is found through it.
+    RegsvrFolderSystemDirectory,
 };
 
 RegsvrFolderSource RegsvrFolderFor(int osCode);
 
-// For the two windir sources: `windir` followed by "\system\" or
-// "\system32\"; the empty text for the other sources or an empty windir
+// For the windir source: `windir` followed by "\system\"; the empty text for
+// the other sources or an empty windir
 // (so that no folder on the current drive's root is taken for the system's).
 String RegsvrFolderFromWindir(RegsvrFolderSource source, const char* windir);
 

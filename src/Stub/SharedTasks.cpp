@@ -128,12 +128,15 @@ String RegsvrFolder() {
     RegsvrFolderSource source = RegsvrFolderFor(OSCode);
     switch (source) {
         case RegsvrFolderWindirSystem:
-        case RegsvrFolderWindirSystem32:
             return RegsvrFolderFromWindir(source, WindowsFolderVariable().c_str());
         case RegsvrFolderCsidlSystem:
             return GetSpecialFolderPath(CSIDL_SYSTEM);
-        case RegsvrFolderKnownSystem:
-            return GetKnownFolderPath(FolderIdSystem);
+        case RegsvrFolderSystemDirectory: {
+            char folder[MAX_PATH + 1];
+            UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+            if (length == 0 || length >= MAX_PATH) return String();
+            return String(folder, length);
+        }
         default:
             return String();
     }

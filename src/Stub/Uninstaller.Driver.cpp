@@ -203,20 +203,29 @@ void RunUninstallDriver() {
     LogOperation("read the uninstall data", DataFilePath.c_str(), nullptr, "done");
 
     MARK_SOURCE();
-    // The owner is the user who started the uninstaller, not the elevated account.
-    String user = IpcClientMode ? IpcGetUserName(WaitIdle) : GetCurrentUserName();
-    if (UninstallConfig.CanBeUninstalledByOthers == 0 &&
-        !user.Equals(UninstallConfig.UserThatInstalled)) {
+    // The owner is the user who started the uninstaller, not the elevated
+    // account. A server that does not answer has named nobody, "" in the
+    // log after the line that says so: refused.
+    String user;
+    bool named = true;
+    if (IpcClientMode)
+        named = IpcGetUserName(WaitIdle, &user);
+    else
+        user = GetCurrentUserName();
+    // The server's reply is the user's side's text: quoted and bounded.
+    String shown = IpcClientMode ? QuotedForLog(user.c_str()) : user;
+    if (!named || (UninstallConfig.CanBeUninstalledByOthers == 0 &&
+                   !user.Equals(UninstallConfig.UserThatInstalled))) {
         String text = OwnerRefusalText(LocalizedText(Text::OtherUserRefusal),
                                        UninstallConfig.UserThatInstalled.c_str(), user.c_str());
         LogOperation("owner check: installed by", UninstallConfig.UserThatInstalled.c_str(),
-                     user.c_str(), "refused, another user");
+                     shown.c_str(), "refused, another user");
         if (!BoxesSuppressed(Unattended))
             LocalizedMessageBox(LocalizedText(Text::FinalTitle), text.c_str(),
                                 MB_OK | MB_ICONINFORMATION);
         End();
     }
-    LogOperation("owner check for", user.c_str(), nullptr, "passed");
+    LogOperation("owner check for", shown.c_str(), nullptr, "passed");
     MARK_SOURCE();
     if (UninstallConfig.UninstCheckForInstances == 1) {
         if (CheckCloseItems()) {

@@ -7,7 +7,10 @@
 #include <stdint.h>
 
 #include "Uninstaller.Idle.h"
+#include "Uninstaller.IpcClient.h"
 
+// The two checks return 1 or 0, or IpcNoAnswer when the server could not be
+// asked or did not answer: then the item has failed, it is not "not there".
 int UserKeyExists(int64_t root, const char* keyPath, IdleCallback idle);
 int UserDeleteKey(int64_t root, const char* keyPath, IdleCallback idle);
 int UserDeleteKeyWithSubkeys(int64_t root, const char* keyPath, IdleCallback idle);

@@ -4,10 +4,19 @@
 #include "IPCCommunication.h"
 #include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.State.h"
+#include "Uninstaller.Unattended.h"
 
 namespace {
 
 int32_t LastRequestId;
+// Whether every call so far got its answer. Once the server has gone,
+// nothing more is sent.
+enum ServerState { ServerAnswers, ServerGaveNoAnswer, ServerGone };
+ServerState Server = ServerAnswers;
+// A call is waiting for its reply: a log line that comes meanwhile (from the
+// events the wait dispatches) must not start a second one.
+bool CallOutstanding;
+String PendingLog;
 
 // Puts a message into a channel; 0 when the server has gone.
 int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload, int32_t requestId,
@@ -16,16 +25,48 @@ int WriteMessage(const String& channel, ChannelHandle mutex, const char* payload
     return WriteChannelUnderMutex(channel.c_str(), mutex, message.c_str(), idle);
 }
 
-String Call(const IpcCommandLine& command, IdleCallback idle) {
-    MARK_SOURCE();
+// Sends the line and waits for its reply; false when the server has gone.
+bool Exchange(const char* line, IdleCallback idle, String* reply) {
+    CallOutstanding = true;
     int32_t id = NextIpcRequestId();
-    if (!IpcSendCommand(command.Line().c_str(), id, idle)) return String();
-    return IpcWaitResult(id, idle);
+    bool answered = IpcSendCommand(line, id, idle) && IpcWaitResult(id, idle, reply);
+    CallOutstanding = false;
+    if (!answered) Server = ServerGone;
+    return answered;
 }
 
-// An integer result: the text through the number rule, 32 bits.
-int CallNumber(const IpcCommandLine& command, IdleCallback idle) {
-    return TextToInteger32(Call(command, idle).c_str());
+// The item a refused or unanswered call was for is logged as not done.
+void LogNotDone(const char* why, const IpcCommandLine& command) {
+    LogFormat("not done, %s: %s", why, command.Line().c_str());
+}
+
+void NotAnswered(const IpcCommandLine& command) {
+    LogNotDone("the user's process did not answer", command);
+}
+
+bool Call(const IpcCommandLine& command, IdleCallback idle, String* reply) {
+    MARK_SOURCE();
+    if (!command.Travels()) {
+        LogNotDone("a quote before a comma would change it on its way to the user's process",
+                   command);
+        return false;
+    }
+    if (Exchange(command.Line().c_str(), idle, reply)) return true;
+    NotAnswered(command);
+    return false;
+}
+
+// An integer result: the reply through the number rule, 32 bits; `failed`
+// when there was none or it is not a number (which is no answer either).
+int CallNumber(const IpcCommandLine& command, IdleCallback idle, int failed = 0) {
+    String reply;
+    int32_t value = 0;
+    if (!Call(command, idle, &reply)) return failed;
+    if (ReadIpcNumberReply(reply.c_str(), &value)) return value;
+    // It answered this call, so it has not gone.
+    Server = ServerGaveNoAnswer;
+    NotAnswered(command);
+    return failed;
 }
 
 }  // namespace
@@ -39,7 +80,7 @@ int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle
                         idle);
 }
 
-String IpcWaitResult(int32_t requestId, IdleCallback idle) {
+bool IpcWaitResult(int32_t requestId, IdleCallback idle, String* result) {
     const char* channel = IpcChannels.ResultName.c_str();
     for (;;) {
         MARK_SOURCE();
@@ -50,7 +91,7 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
             // channel gone without an answer will never bring one: after
             // "quitservers" the server may close it at once.
             SharedMemoryView block;
-            if (!block.Open(channel)) return String();
+            if (!block.Open(channel)) return false;
             if (TryLockMutex(IpcChannels.ResultMutex)) {
                 String text = block.Read();
                 int32_t id = 0;
@@ -64,17 +105,22 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle) {
             }
         }
         if (idle) idle();
-        if (taken) return payload;
+        if (taken) {
+            *result = payload;
+            return true;
+        }
     }
 }
 
 int IpcInitSession(IdleCallback idle) { return CallNumber(IpcCommandLine("initsession"), idle); }
 
-String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
+int IpcGetUserName(IdleCallback idle, String* name) {
+    return Call(IpcCommandLine("getusername"), idle, name) ? 1 : 0;
+}
 
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
     return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
-                      idle);
+                      idle, IpcNoAnswer);
 }
 
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
@@ -83,7 +129,8 @@ int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, Idl
 }
 
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle) {
-    return CallNumber(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle);
+    return CallNumber(IpcCommandLine("reg_keyexists").Number(root).Text(keyPath), idle,
+                      IpcNoAnswer);
 }
 
 int IpcDeleteKey(int64_t root, const char* keyPath, IdleCallback idle) {
@@ -127,3 +174,18 @@ int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
 }
 
 int IpcQuitServers(IdleCallback idle) { return CallNumber(IpcCommandLine("quitservers"), idle); }
+
+void IpcWriteLog(const char* line) {
+    MARK_SOURCE();
+    // Bounded: a client whose channel never opens, or whose server has
+    // gone, keeps no more than this.
+    if (PendingLog.Length() + strlen(line) <= 16384) PendingLog.Append(line);
+    if (!IpcClientMode || CallOutstanding || Server == ServerGone) return;
+    String text = PendingLog;
+    PendingLog.Clear();
+    String reply;
+    // Not through Call: a failure here is not logged, which would come back here.
+    Exchange(IpcCommandLine("writelog").Text(text.c_str()).Line().c_str(), WaitIdle, &reply);
+}
+
+bool IpcServerWentSilent() { return Server != ServerAnswers; }

@@ -15,15 +15,21 @@ int32_t NextIpcRequestId();
 // when the server's channel is gone.
 int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle);
 
-// Waits for the result of that ID, taking it out of the result channel. The
-// empty text when the server has gone (its result channel no longer exists):
-// a busy server is waited for, a vanished one is not.
-String IpcWaitResult(int32_t requestId, IdleCallback idle);
+// Waits for the result of that ID, taking it out of the result channel into
+// `result`. False, with `result` unchanged, when the server has gone (its
+// result channel no longer exists): a busy server is waited for, a vanished
+// one is not.
+bool IpcWaitResult(int32_t requestId, IdleCallback idle, String* result);
 
-// The client calls; each returns what the server answered, or 0 (the empty
-// text) when nothing could be sent or the server has gone.
+// The client calls; each returns what the server answered. A call whose
+// line cannot travel through the CSV rules (IpcFieldTravels) is not sent; a
+// call that gets no answer (the server has gone, or the reply is not a
+// number) marks the server as silent. Both are logged, and then the call
+// returns 0, or IpcNoAnswer where a 0 would mean "not there".
+const int IpcNoAnswer = -1;
 int IpcInitSession(IdleCallback idle);
-String IpcGetUserName(IdleCallback idle);
+// 1 and the server's reply in `name` when it answered; 0 otherwise.
+int IpcGetUserName(IdleCallback idle, String* name);
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle);
@@ -37,3 +43,14 @@ int IpcLaunchDefaultBrowser(const char* address, IdleCallback idle);
 int IpcRemoveUninstallEntry(const char* entryName, const char* displayName,
                             const char* displayVersion, int32_t scope, IdleCallback idle);
 int IpcQuitServers(IdleCallback idle);
+
+// Hands a finished log line (its stamp and line end included) to the server,
+// which appends it to the log with the user's rights: the client never opens
+// the file that the user's side named. Lines that come while a call waits,
+// or before the channel is open, are kept (up to 16 KB) and go with the
+// next. Nothing is logged about the line itself.
+void IpcWriteLog(const char* line);
+
+// True once a call has got no answer: the user's part of the run is
+// incomplete and the run has failed.
+bool IpcServerWentSilent();

@@ -21,6 +21,7 @@ const char* const Words[] = {
     "launchdefaultbrowser",
     "reg_removeuninstall",
     "quitservers",
+    "writelog",
 };
 static_assert(sizeof(Words) / sizeof(Words[0]) == IpcCommandCount, "a word for each command");
 
@@ -55,8 +56,22 @@ IpcCommandLine::IpcCommandLine(const char* word) : line_("\"") {
     line_.AppendChar('"');
 }
 
+int IpcFieldTravels(const char* field) {
+    // From just after the field's opening quote, then after each quote in it:
+    // a field that starts with blanks and a comma is ended as early.
+    for (const char* after = field ? field : "";;) {
+        const char* next = after;
+        while (*next == ' ') next++;
+        if (*next == ',') return 0;
+        const char* quote = strchr(after, '"');
+        if (!quote) return 1;
+        after = quote + 1;
+    }
+}
+
 IpcCommandLine& IpcCommandLine::Text(const char* field) {
     // Written as it is: a quote inside a field is neither doubled nor escaped.
+    if (!IpcFieldTravels(field)) travels_ = false;
     line_.Append(",\"");
     line_.Append(field);
     line_.AppendChar('"');
@@ -68,6 +83,25 @@ IpcCommandLine& IpcCommandLine::Number(int64_t value) {
     line_.AppendDecimal(value);
     line_.AppendChar('"');
     return *this;
+}
+
+bool ReadIpcNumberReply(const char* reply, int32_t* value) {
+    const char* digits = reply + (*reply == '-' ? 1 : 0);
+    size_t count = 0;
+    while (digits[count] >= '0' && digits[count] <= '9') count++;
+    if (count == 0 || count > 19 || digits[count] != '\0') return false;
+    *value = TextToInteger32(reply);
+    return true;
+}
+
+String IpcLogLineText(const char* payload) {
+    const char prefix[] = "\"writelog\",\"";
+    const size_t prefixLength = sizeof(prefix) - 1;
+    size_t length = strlen(payload);
+    if (length <= prefixLength || strncmp(payload, prefix, prefixLength) != 0 ||
+        payload[length - 1] != '"')
+        return String();
+    return String(payload + prefixLength, length - prefixLength - 1);
 }
 
 IpcCommand LookUpIpcCommand(const char* loweredWord) {

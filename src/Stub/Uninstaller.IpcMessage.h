@@ -19,6 +19,12 @@ String BuildIpcMessage(int32_t requestId, const char* payload);
 // the second; characters between the marker and the first "|" are not read.
 bool DecodeIpcMessage(const char* text, int32_t* requestId, String* payload);
 
+// 1 when a text field arrives at the server as it was sent; 0 when the
+// server's CSV rules would end it early: a double quote, or the field's own
+// opening quote, followed by blanks or nothing and then a comma. Such a
+// field would shift the later arguments and change what the command acts on.
+int IpcFieldTravels(const char* field);
+
 // Builds a command line field by field: the command word first, then each
 // argument, every field quoted and written as it is.
 class IpcCommandLine {
@@ -27,10 +33,25 @@ public:
     IpcCommandLine& Text(const char* field);
     IpcCommandLine& Number(int64_t value);
     const String& Line() const { return line_; }
+    // False once a text field that IpcFieldTravels refuses was added: the
+    // line must not be sent.
+    bool Travels() const { return travels_; }
 
 private:
     String line_;
+    bool travels_ = true;
 };
+
+// True when `reply` is a number as the server sends one: an optional "-"
+// and 1 to 19 decimal digits, nothing else. Then `value` is its low 32 bits.
+// Anything else is no answer, never a 0 that reads as "not there".
+bool ReadIpcNumberReply(const char* reply, int32_t* value);
+
+// The text of a "writelog" line, which the server takes whole instead of
+// through the CSV rules (a log line may hold anything): everything after the
+// command word's closing quote, comma and opening quote, less the final
+// quote. The empty text for a line of another shape.
+String IpcLogLineText(const char* payload);
 
 // The server's commands.
 enum IpcCommand {
@@ -47,7 +68,8 @@ enum IpcCommand {
     IpcLaunchDefaultBrowserCommand,
     IpcRemoveUninstallEntryCommand,
     IpcQuitServersCommand,
-    IpcCommandCount,  // not a command: the number of the above
+    IpcWriteLogCommand,  // the elevated client's log lines, written by the server
+    IpcCommandCount,     // not a command: the number of the above
 };
 
 // The command of a word already lower-cased; IpcUnknownCommand for any other.

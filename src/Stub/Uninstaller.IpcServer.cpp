@@ -80,6 +80,11 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
         case IpcQuitServersCommand:
             *quit = true;
             break;
+        case IpcWriteLogCommand:
+            // The elevated client's own lines, written with this process's
+            // rights to the log this process was given.
+            AppendLogText(IpcLogLineText(payload.c_str()).c_str());
+            break;
         default:
             return;  // an unknown word gets no reply
     }
@@ -91,7 +96,8 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
         reply.AppendDecimal(result);
     // What this process did as the user is logged here: the client sees only
     // the reply.
-    LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());
+    if (command != IpcWriteLogCommand)
+        LogOperation("for the elevated client:", payload.c_str(), nullptr, reply.c_str());
     String message = BuildIpcMessage(id, reply.c_str());
     WriteChannelUnderMutex(IpcChannels.ResultName.c_str(), IpcChannels.ResultMutex, message.c_str(),
                            WaitIdle);

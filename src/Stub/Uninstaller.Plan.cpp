@@ -108,7 +108,8 @@ bool PlanStepIsForUser(const PlanStep& step) {
             const TaskItem& task = UninstallerTasksList[step.Index];
             if (const auto* d = DetailsOf<RunProgramDetails>(task)) return d->RunForUser == 1;
             if (const auto* d = DetailsOf<RegistryValueDetails>(task)) return d->BaseKey == 0;
-            if (const auto* d = DetailsOf<BrowserDetails>(task)) return d->RunForUser == 1;
+            // A page, whatever its RunForUser: a browser never runs elevated.
+            if (task.Type == TaskType::OpenInBrowser) return true;
             return false;
         }
         case PlanRegistryKey:

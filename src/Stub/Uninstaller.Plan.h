@@ -56,8 +56,8 @@ void BuildUninstallPlan(int osCode, UninstallPlan* plan);
 
 // True when the step's work belongs to the user who started the
 // uninstaller, so that a split run sends it to that user's process: keys and
-// values under the user's hive, per-user associations, programs and pages
-// marked RunForUser.
+// values under the user's hive, per-user associations, programs marked
+// RunForUser, and every web page.
 bool PlanStepIsForUser(const PlanStep& step);
 
 // Which installed-programs entry the run removes after the window closes.

@@ -18,6 +18,7 @@
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.ForUser.h"
+#include "Uninstaller.IpcClient.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.Layout.h"
 #include "Uninstaller.State.h"
@@ -63,12 +64,12 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
     const char* action =
         entry.ForceRemove == 1 ? "delete registry key with subkeys" : "delete registry key";
     const char* rootName = "HKLM";
-    bool exists = false;
+    int exists = 0;
     int deleted = 0;
     if (static_cast<uint32_t>(entry.Root) == static_cast<uint32_t>(RootCurrentUser)) {
         rootName = "HKCU";
         exists = UserKeyExists(entry.Root, path, WaitIdlePumpingEvents);
-        if (exists)
+        if (exists == 1)
             deleted = entry.ForceRemove == 1
                           ? UserDeleteKeyWithSubkeys(entry.Root, path, WaitIdlePumpingEvents)
                           : UserDeleteKey(entry.Root, path, WaitIdlePumpingEvents);
@@ -79,7 +80,9 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
                                              : DeleteKey(entry.Root, path);
     }
     LogRegistryOperation(action, rootName, path, nullptr,
-                         exists ? KeyResultText(path, deleted) : "not there");
+                         exists == 1   ? KeyResultText(path, deleted)
+                         : exists == 0 ? "not there"
+                                       : "failed");
 }
 
 void RemoveCreatedFile(const char* path) {
@@ -263,7 +266,13 @@ int RunUninstall(const char* dataFilePath) {
     RemoveInstalledProgramsEntry();
     MARK_SOURCE();
     RunOutcome = OutcomeRemoved;
-    if (UninstallConfig.RebootRequired == 1) {
+    // Only a split run's client makes calls that can go unanswered.
+    if (IpcServerWentSilent()) {
+        // What was not done is logged item by item; no message says the
+        // product was removed.
+        LogText("the user's process stopped answering: the user's part of the uninstall failed");
+        RunOutcome = OutcomeFailed;
+    } else if (UninstallConfig.RebootRequired == 1) {
         RunOutcome = OutcomeRestartNeeded;
         int answer = IDNO;
         if (Unattended.NoRestart) {

@@ -10,6 +10,7 @@
 #include "../SpecialFolders.Protected.h"
 #include "../SpecialFolders.h"
 #include "MiscShared.h"
+#include "SecurityFunctions.h"
 #include "SharedTasks.h"
 #include "Uninstaller.ForUser.h"
 #include "Uninstaller.Rules.h"
@@ -203,9 +204,11 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
         return;
     }
     if (d.BaseKey == 0) {
-        if (UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents))
-            result =
-                ResultText(UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
+        // A check that got no answer (IpcNoAnswer) is the item's failure.
+        int exists = UserValueExists(RootCurrentUser, key, value, WaitIdlePumpingEvents);
+        if (exists)
+            result = ResultText(
+                exists == 1 && UserDeleteValue(RootCurrentUser, key, value, WaitIdlePumpingEvents));
     } else if (ValueExists(RootLocalMachine, key, value)) {
         result = ResultText(DeleteValue(RootLocalMachine, key, value));
     }
@@ -274,10 +277,15 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
         case TaskType::OpenInBrowser:
             if (const auto* d = DetailsOf<BrowserDetails>(item)) {
                 if (d->Address.IsEmpty()) break;
-                int opened = d->RunForUser == 1 ? UserLaunchDefaultBrowser(d->Address.c_str(),
-                                                                           WaitIdlePumpingEvents)
-                                                : LaunchDefaultBrowser(d->Address.c_str());
-                LogOperation("open web page", d->Address.c_str(), nullptr, ResultText(opened));
+                // A browser never runs elevated: it starts whatever the user's
+                // settings name. The client of a split run sends every page to
+                // the user's own process, whatever RunForUser says; another
+                // elevated process has no such process and skips it.
+                const char* result = "skipped, a browser never runs elevated";
+                if (IpcClientMode || !IsProcessElevated())
+                    result = ResultText(
+                        UserLaunchDefaultBrowser(d->Address.c_str(), WaitIdlePumpingEvents));
+                LogOperation("open web page", d->Address.c_str(), nullptr, result);
             }
             break;
         default:

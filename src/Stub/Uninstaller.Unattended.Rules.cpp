@@ -66,6 +66,25 @@ UnattendedSwitches ParseUnattendedSwitches(const char* commandLine) {
     return switches;
 }
 
+String QuotedForLog(const char* text) {
+    size_t length = text ? strlen(text) : 0;
+    String quoted("\"");
+    quoted.Append(
+        String(text ? text : "", length > QuotedForLogLength ? QuotedForLogLength : length));
+    if (length > QuotedForLogLength) quoted.Append("...");
+    quoted.AppendChar('"');
+    return quoted;
+}
+
+bool NamesAChannel(const char* commandLine) {
+    for (int i = 0; i < MostArguments; i++) {
+        String name = ArgumentNamePart(CommandLineArgument(commandLine, i).c_str());
+        LowerCaseBytes(name.Reserve(name.Length()), name.Length());
+        if (name.Equals("/ipcservercommand") || name.Equals("/ipcserverresult")) return true;
+    }
+    return false;
+}
+
 DispatchChoice ChooseDispatch(const char* commandLine) {
     UnattendedSwitches switches = {};
     String first;

@@ -22,6 +22,11 @@ struct UnattendedSwitches {
 // a value is ignored, and so is every unknown argument.
 UnattendedSwitches ParseUnattendedSwitches(const char* commandLine);
 
+// True when an argument of `commandLine` names a channel of a split run
+// ("/IPCServerCommand" or "/IPCServerResult" before its "=", in any letter
+// case): the process is, or is started as, an elevated client.
+bool NamesAChannel(const char* commandLine);
+
 // The switches as they are passed on to a started copy: one blank before
 // each, the log path in double quotes. Empty when no switch was given.
 String UnattendedSwitchesText(const UnattendedSwitches& switches);
@@ -58,6 +63,15 @@ struct LogStamp {
 // decimal; every other byte as it is. Only the fixed format is read for
 // these marks, never an argument's text.
 String FormatLogText(const char* format, va_list arguments);
+
+// The most bytes of a text from the other side that a log line shows.
+const size_t QuotedForLogLength = 128;
+
+// `text` (null reads as empty) in double quotes, cut after its first
+// QuotedForLogLength bytes and then ended by "..." inside the quotes: text
+// that came from the other side of a split run, which may hold anything, is
+// logged as data of a bounded length and cannot pass for the line's own.
+String QuotedForLog(const char* text);
 
 // "2026-12-12 13:45:01.123 [1234] text" with CR LF: one line per entry,
 // line breaks inside `text` turned into blanks so that every line of the

@@ -4,13 +4,23 @@
 
 #include "../Guards.h"
 #include "../SourceMark.h"
+#include "Uninstaller.IpcClient.h"
 
 UnattendedSwitches Unattended;
 UninstallOutcome RunOutcome = OutcomeFailed;
 
+namespace {
+
+// Set in a process started with channel arguments, before any line: the
+// elevated client, whatever becomes of its channels.
+bool LogThroughServer;
+
+}  // namespace
+
 void ReadUnattendedSwitches() {
     MARK_SOURCE();
     Unattended = ParseUnattendedSwitches(GetCommandLineA());
+    LogThroughServer = NamesAChannel(GetCommandLineA());
     if (Unattended.LogPath.IsEmpty()) return;
     String full;
     DWORD need = GetFullPathNameA(Unattended.LogPath.c_str(), 0, nullptr, nullptr);
@@ -41,6 +51,19 @@ void LogText(const char* text) {
     LogStamp stamp = {now.wYear,   now.wMonth,  now.wDay,          now.wHour,
                       now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentProcessId()};
     String line = LogLineText(stamp, text);
+    // The log path of an elevated client came from the user's side, which
+    // could name a file that only administrators may change: the user's
+    // own process writes its lines.
+    if (LogThroughServer) {
+        IpcWriteLog(line.c_str());
+        return;
+    }
+    AppendLogText(line.c_str());
+}
+
+void AppendLogText(const char* text) {
+    if (Unattended.LogPath.IsEmpty() || !*text) return;
+    MARK_SOURCE();
     // Opened for each line: the server and the client of a split run, and
     // the first process, append to the same file in turn, and a process that
     // is ended from outside loses nothing already written.
@@ -57,7 +80,7 @@ void LogText(const char* text) {
         GetLastError() != NO_ERROR)
         return;
     DWORD written = 0;
-    WriteFile(file.Get(), line.c_str(), static_cast<DWORD>(line.Length()), &written, nullptr);
+    WriteFile(file.Get(), text, static_cast<DWORD>(strlen(text)), &written, nullptr);
 }
 
 void LogFormat(const char* format, ...) {

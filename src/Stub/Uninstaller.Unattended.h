@@ -26,8 +26,12 @@ uint32_t ProcessExitCode();
 int UnattendedMessageBox(const char* text, const char* title, unsigned flags, int suppressedAnswer);
 
 // Appends one line to the log; nothing without /LOG. A log that cannot be
-// written never stops the run.
+// written never stops the run. In the elevated client of a split run the
+// line goes to the server instead (IpcWriteLog).
 void LogText(const char* text);
+
+// Appends `text` as it is to the log file; nothing without /LOG.
+void AppendLogText(const char* text);
 
 // Appends the line FormatLogText makes of `format` and the arguments; nothing
 // is built without /LOG.

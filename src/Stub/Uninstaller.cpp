@@ -112,6 +112,11 @@ void RunUninstallerProcess() {
         LookUpFunction<InitializeSecurityDescriptorFn>(advapi, "InitializeSecurityDescriptor");
     LateBound.SetSecurityDescriptorDacl =
         LookUpFunction<SetSecurityDescriptorDaclFn>(advapi, "SetSecurityDescriptorDacl");
+    LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA =
+        LookUpFunction<ConvertStringSecurityDescriptorFn>(
+            advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA");
+    LateBound.ConvertSidToStringSidA =
+        LookUpFunction<ConvertSidToStringSidFn>(advapi, "ConvertSidToStringSidA");
     LateBound.ChannelIsNTFamily = IsNTFamily();
     MARK_SOURCE();
     HMODULE ole = LoadSystemLibrary("Ole32.dll");

@@ -97,4 +97,15 @@ TEST(MutexProbe, CountsARefusedOpenAsPresent) {
     }
 }
 
+// Nobody but the creator's account, the Administrators and SYSTEM; no list
+// at all without the account, never one that leaves it out.
+TEST(ChannelAccessText, TheAccountAdministratorsAndSystemWithTheLabelWhereAsked) {
+    EXPECT_STREQ(ChannelAccessText("S-1-5-21-1-2-3-1001", true).c_str(),
+                 "D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;S-1-5-21-1-2-3-1001)S:(ML;;NWNR;;;ME)");
+    EXPECT_STREQ(ChannelAccessText("S-1-5-21-1-2-3-1001", false).c_str(),
+                 "D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;S-1-5-21-1-2-3-1001)");
+    EXPECT_STREQ(ChannelAccessText("", true).c_str(), "");
+    EXPECT_STREQ(ChannelAccessText(nullptr, false).c_str(), "");
+}
+
 }  // namespace

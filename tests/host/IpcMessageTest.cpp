@@ -90,7 +90,93 @@ TEST(IpcCommandLine, FieldsArriveIntactThroughTheCsvRules) {
     EXPECT_STREQ(GetCsvField(3).c_str(), " b\"");
 }
 
-TEST(LookUpIpcCommand, TheTwelveWordsAndNothingElse) {
+// The client's rule against the server's parser: a field it lets through
+// comes back whole between two other fields, and one it refuses would not.
+TEST(IpcFieldTravels, AgreesWithWhatTheServersParserReadsBack) {
+    const struct {
+        const char* Field;
+        int Travels;
+    } cases[] = {
+        {"Software\\KwVendor\\Shared", 1},
+        {"", 1},
+        {"a,b", 1},
+        {"a\"b", 1},
+        {"a\"", 1},
+        {"\"", 1},
+        {"a\"\"b", 1},
+        {"/all, /quiet \"x\"", 1},
+        {"a\" b,", 1},
+        {"Software\\KwVendor\\Shared\",\"Addin", 0},
+        {"a\",", 0},
+        {"a\"  ,b", 0},
+        {",a", 0},
+        {"  ,a", 0},
+        {"a\"\",b", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IpcFieldTravels(c.Field), c.Travels) << "[" << c.Field << "]";
+        IpcCommandLine line = IpcCommandLine("reg_keyexists").Number(1).Text(c.Field).Text("end");
+        EXPECT_EQ(line.Travels(), c.Travels == 1) << "[" << c.Field << "]";
+        ResetCsvFields();
+        int count = ParseCsvLine(line.Line().c_str(), ',');
+        bool intact = count == 4 && strcmp(GetCsvField(2).c_str(), c.Field) == 0 &&
+                      strcmp(GetCsvField(3).c_str(), "end") == 0;
+        EXPECT_EQ(intact, c.Travels == 1)
+            << "[" << c.Field << "] read back as [" << GetCsvField(2).c_str() << "]";
+    }
+    EXPECT_FALSE(IpcCommandLine("x").Text("a\",").Text("b").Travels()) << "one field is enough";
+}
+
+TEST(ReadIpcNumberReply, OnlyADecimalNumberIsAnAnswer) {
+    const struct {
+        const char* Reply;
+        bool Answer;
+        int32_t Value;
+    } cases[] = {
+        {"1", true, 1},
+        {"0", true, 0},
+        {"-2147483647", true, -2147483647},
+        {"4294967297", true, 1},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1 ", false, 0},
+        {" 1", false, 0},
+        {"x", false, 0},
+        {"1x", false, 0},
+        {"+1", false, 0},
+        {"12345678901234567890", false, 0},
+        {"1234567890123456789", true, 2112454933},
+    };
+    for (const auto& c : cases) {
+        int32_t value = -99;
+        EXPECT_EQ(ReadIpcNumberReply(c.Reply, &value), c.Answer) << "[" << c.Reply << "]";
+        if (c.Answer) {
+            EXPECT_EQ(value, c.Value) << "[" << c.Reply << "]";
+        }
+    }
+}
+
+// A log line is taken whole, whatever quotes and commas it holds.
+TEST(IpcLogLineText, TheTextBetweenTheWordsFieldAndTheFinalQuote) {
+    const struct {
+        const char* Payload;
+        const char* Text;
+    } cases[] = {
+        {"\"writelog\",\"line\"", "line"},
+        {"\"writelog\",\"a\",\"b, \"c\"\r\n\"", "a\",\"b, \"c\"\r\n"},
+        {"\"writelog\",\"\"", ""},
+        {"\"writelog\",\"", ""},
+        {"\"writelog\"", ""},
+        {"\"writelog\",\"no end", ""},
+        {"\"getusername\",\"x\"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(IpcLogLineText(c.Payload).c_str(), c.Text) << c.Payload;
+    String line = IpcCommandLine("writelog").Text("a\", b").Line();
+    EXPECT_STREQ(IpcLogLineText(line.c_str()).c_str(), "a\", b");
+}
+
+TEST(LookUpIpcCommand, EveryWordAndNothingElse) {
     const char* words[] = {"initsession",
                            "getusername",
                            "reg_valueexists",
@@ -102,8 +188,9 @@ TEST(LookUpIpcCommand, TheTwelveWordsAndNothingElse) {
                            "executeprogramex",
                            "launchdefaultbrowser",
                            "reg_removeuninstall",
-                           "quitservers"};
-    for (int i = 0; i < 12; i++) {
+                           "quitservers",
+                           "writelog"};
+    for (int i = 0; i < 13; i++) {
         IpcCommand command = LookUpIpcCommand(words[i]);
         EXPECT_NE(command, IpcUnknownCommand) << words[i];
         EXPECT_STREQ(IpcCommandWord(command), words[i]);

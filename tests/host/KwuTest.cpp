@@ -209,6 +209,22 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          "[A] Address: C:\\Program Files is a drive root, a system folder or above one: it is "
          "never deleted",
          "protected-folder"},
+        {"quote before a comma in the user's key",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=0\nBaseKey=0\nKeyPath=Software\\KwVendor\\"
+                      "Shared\",\"Addin\n"),
+         "[A] KeyPath: holds a quote before a comma: a split run cannot send it to the user's "
+         "process, and the item fails",
+         "quote-before-comma"},
+        {"quote before a comma in a machine key",
+         CleanProduct("[DoneTasks]\nItems=A\n[A]\nType=0\nBaseKey=1\nKeyPath=Software\\KwVendor\\"
+                      "Shared\",\"Addin\n"),
+         "", ""},  // the elevated process deletes it itself
+        {"quote before a comma in a page",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=7\n" + std::string(Flags) +
+                      "Address=x\", y\n"),
+         "[A] Address: holds a quote before a comma: a split run cannot send it to the user's "
+         "process, and the item fails",
+         "quote-before-comma"},
         {"code page", "\xEF\xBB\xBF" + CleanProduct("[CreatedFiles]\nF=C:\\\xE2\x98\x83.txt\n"),
          "[CreatedFiles] f: holds characters that a single-byte code page cannot hold: they read "
          "as \"?\"",
@@ -414,6 +430,26 @@ TEST(KwuPlan, AValueThatIsAVariableOfWindowsIsShownRefused) {
     EXPECT_NE(r.Out.find("Environment [Path], refused: Windows's own variable"), std::string::npos)
         << r.Out;
     EXPECT_NE(r.Out.find("HKCU\\Environment [KWTOOL_HOME]; as the user"), std::string::npos)
+        << r.Out;
+}
+
+// The plan says which of the user's items a split run cannot send.
+TEST(KwuPlan, AUsersItemWithAQuoteBeforeACommaFailsInASplitRun) {
+    std::string path = TempPath("quote.dat");
+    WriteAll(path, CleanProduct("[DoneTasks]\nItems=A,B\n[A]\nType=0\nBaseKey=0\nKeyPath=Software\\"
+                                "KwVendor\\Shared\",\"Addin\nForceRemove=1\n"
+                                "[B]\nType=1\nBaseKey=0\nKeyPath=Software\\KwVendor\nValueName="
+                                "a\" ,b\n"));
+    Result r = Kwu({"plan", path});
+    EXPECT_NE(r.Out.find("[A] delete key HKCU\\Software\\KwVendor\\Shared\",\"Addin (not when it "
+                         "has subkeys); fails in a split run: its key path holds a quote before a "
+                         "comma, which cannot be sent to the user's process"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(
+        r.Out.find("[B] delete value HKCU\\Software\\KwVendor [a\" ,b]; fails in a split run: "
+                   "its ValueName holds a quote before a comma"),
+        std::string::npos)
         << r.Out;
 }
 

@@ -75,16 +75,16 @@ TEST(Regsvr, FolderSourceByOSCode) {
     } cases[] = {
         {10, RegsvrFolderWindirSystem},
         {20, RegsvrFolderWindirSystem},
-        {15, RegsvrFolderWindirSystem32},
         {25, RegsvrFolderCsidlSystem},
-        {30, RegsvrFolderCsidlSystem},
-        {35, RegsvrFolderCsidlSystem},
-        {40, RegsvrFolderCsidlSystem},
-        {45, RegsvrFolderKnownSystem},
-        {50, RegsvrFolderKnownSystem},
-        {55, RegsvrFolderKnownSystem},
-        {60, RegsvrFolderKnownSystem},
-        {65, RegsvrFolderKnownSystem},
+        {15, RegsvrFolderSystemDirectory},
+        {30, RegsvrFolderSystemDirectory},
+        {35, RegsvrFolderSystemDirectory},
+        {40, RegsvrFolderSystemDirectory},
+        {45, RegsvrFolderSystemDirectory},
+        {50, RegsvrFolderSystemDirectory},
+        {55, RegsvrFolderSystemDirectory},
+        {60, RegsvrFolderSystemDirectory},
+        {65, RegsvrFolderSystemDirectory},
         {0, RegsvrFolderNone},
         {5, RegsvrFolderNone},
         {70, RegsvrFolderNone},
@@ -97,10 +97,8 @@ TEST(Regsvr, ProgramPathFromEachFolder) {
         RegsvrProgramPath(RegsvrFolderFromWindir(RegsvrFolderWindirSystem, "C:\\WINDOWS").c_str())
             .c_str(),
         "C:\\WINDOWS\\system\\regsvr32.exe");
-    EXPECT_STREQ(
-        RegsvrProgramPath(RegsvrFolderFromWindir(RegsvrFolderWindirSystem32, "C:\\WINNT").c_str())
-            .c_str(),
-        "C:\\WINNT\\system32\\regsvr32.exe");
+    // The NT family never takes its folder from the environment.
+    EXPECT_STREQ(RegsvrFolderFromWindir(RegsvrFolderSystemDirectory, "C:\\WINNT").c_str(), "");
     // The known-folder path has no final backslash, the CSIDL path has one.
     EXPECT_STREQ(RegsvrProgramPath("C:\\Windows\\system32").c_str(),
                  "C:\\Windows\\system32\\regsvr32.exe");

@@ -91,6 +91,44 @@ TEST(ChooseDispatch, SwitchesStandAnywhereAndUnknownArgumentsEndTheRunAsBefore) 
     }
 }
 
+// The elevated client never opens the log itself: any spelling of either
+// channel argument counts, so that no command line can slip past.
+TEST(NamesAChannel, EitherChannelArgumentInAnyLetterCase) {
+    const struct {
+        const char* CommandLine;
+        bool Expected;
+    } cases[] = {
+        {"copy.exe /StartUninstall /IPCServerCommand=A /IPCServerResult=B", true},
+        {"copy.exe /StartUninstall /ipcservercommand=A", true},
+        {"copy.exe /IPCSERVERRESULT=B /LOG=\"x\"", true},
+        {"\"C:\\a b\\copy.exe\" /StartUninstall /LOG=\"x\" /IPCServerResult", true},
+        {"copy.exe /StartUninstall /LOG=\"C:\\x.log\"", false},
+        {"copy.exe /LOG=\"/IPCServerCommand=x\"", false},
+        {"copy.exe /IPCServerCommandX=A", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesAChannel(c.CommandLine), c.Expected) << c.CommandLine;
+}
+
+// What the other side sent stays recognisably its own and bounded in the log.
+TEST(QuotedForLog, QuotedAndCut) {
+    std::string longest(QuotedForLogLength, 'n');
+    const struct {
+        std::string Text, Expected;
+    } cases[] = {
+        {"root", "\"root\""},
+        {"", "\"\""},
+        {"x & echo pwned > C:\\attack\\pwned.txt & rem",
+         "\"x & echo pwned > C:\\attack\\pwned.txt & rem\""},
+        {longest, "\"" + longest + "\""},
+        {longest + "tail", "\"" + longest + "...\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(QuotedForLog(c.Text.c_str()).c_str()), c.Expected) << c.Text;
+    EXPECT_STREQ(QuotedForLog(nullptr).c_str(), "\"\"");
+}
+
 TEST(ExitCodeForOutcome, TheCodesDistributionToolsReadAndBack) {
     const struct {
         UninstallOutcome Outcome;

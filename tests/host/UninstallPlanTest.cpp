@@ -134,7 +134,7 @@ TEST(UninstallPlan, PerUserWorkIsTheUsersHiveAssociationsAndRunForUser) {
         "ProgramPath=p\nRunForUser=2\n"
         "[Page]\nType=7\n" +
         AllFlags +
-        "Address=x\nRunForUser=1\n"
+        "Address=x\nRunForUser=0\n"
         "[MachineKey]\nType=1\nBaseKey=1\nKey=K\n";
     Parse(data);
     UninstallPlan plan;
@@ -142,6 +142,8 @@ TEST(UninstallPlan, PerUserWorkIsTheUsersHiveAssociationsAndRunForUser) {
     std::vector<std::string> forUser;
     for (size_t i = 0; i < plan.Steps.Count(); i++)
         if (PlanStepIsForUser(plan.Steps[i])) forUser.push_back(Describe(plan.Steps[i]));
+    // A web page goes to the user whatever its RunForUser: a browser never
+    // runs elevated.
     EXPECT_EQ(forUser, (std::vector<std::string>{"undo 0:8", "undo 2:25", "task 0/pass:58",
                                                  "task 2:75", "key 0:92", "after 0"}));
 }

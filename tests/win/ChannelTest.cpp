@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "IPCCommunication.h"
 #include "LateBinding.h"
+#include "OSCodes.h"
 #include "Uninstaller.State.h"
 
 namespace {
@@ -322,6 +325,120 @@ TEST_F(ChannelTest, NTFamilyObjectsGetANullDaclAnd9xOnesNone) {
     EXPECT_EQ(Read(plain), "works");
     for (ChannelHandle h : {block, plainBlock}) EXPECT_EQ(CloseSharedMemory(h), 1);
     for (ChannelHandle h : {mutex, plainMutex}) EXPECT_EQ(CloseSharedMutex(h), 1);
+}
+
+// What an object's descriptor says: the SIDs its DACL allows, in order,
+// "null" for a null DACL; and its mandatory label's SID and policy, if any.
+struct ObjectSecurity {
+    std::vector<std::string> Allowed;
+    std::string Label;
+    DWORD LabelPolicy = 0;
+};
+
+std::string SidText(PSID sid) {
+    char* text = nullptr;
+    if (!ConvertSidToStringSidA(sid, &text)) return "(unreadable)";
+    std::string s = text;
+    LocalFree(text);
+    return s;
+}
+
+ObjectSecurity ReadSecurity(HANDLE object) {
+    ObjectSecurity result;
+    PACL dacl = nullptr, sacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT,
+                        DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &dacl, &sacl, &descriptor) != ERROR_SUCCESS) {
+        result.Allowed.push_back("(no descriptor)");
+        return result;
+    }
+    if (!dacl) result.Allowed.push_back("null");
+    for (DWORD i = 0; dacl && i < dacl->AceCount; i++) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
+        if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            result.Allowed.push_back("(type " + std::to_string(ace->AceType) + ")");
+            continue;
+        }
+        result.Allowed.push_back(SidText(&reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
+    }
+    for (DWORD i = 0; sacl && i < sacl->AceCount; i++) {
+        ACE_HEADER* ace = nullptr;
+        if (GetAce(sacl, i, reinterpret_cast<void**>(&ace)) &&
+            ace->AceType == SYSTEM_MANDATORY_LABEL_ACE_TYPE) {
+            auto* label = reinterpret_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
+            result.Label = SidText(&label->SidStart);
+            result.LabelPolicy = label->Mask;
+        }
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+BOOL WINAPI NoSidText(PSID, char**) { return FALSE; }
+
+std::string OwnSid() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    char bytes[256];
+    DWORD size = 0;
+    std::string sid = "(none)";
+    if (GetTokenInformation(token, TokenUser, bytes, sizeof(bytes), &size))
+        sid = SidText(reinterpret_cast<TOKEN_USER*>(bytes)->User.Sid);
+    CloseHandle(token);
+    return sid;
+}
+
+// From Windows 2000 on the channels are the user's, the Administrators' and
+// SYSTEM's alone; from Vista on a medium label keeps lower-integrity
+// processes from reading or planting a command. The other side still opens
+// them with the access it needs.
+TEST_F(ChannelTest, ObjectsCarryTheAccessListOfTheUserAdministratorsAndSystem) {
+    HMODULE advapi = LoadLibraryA("Advapi32.dll");
+    LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA =
+        LookUpFunction<ConvertStringSecurityDescriptorFn>(
+            advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA");
+    LateBound.ConvertSidToStringSidA =
+        LookUpFunction<ConvertSidToStringSidFn>(advapi, "ConvertSidToStringSidA");
+    const std::vector<std::string> expected = {"S-1-5-18", "S-1-5-32-544", OwnSid()};
+    int savedCode = OSCode;
+    const struct {
+        int Code;
+        const char* Label;
+    } cases[] = {{Win7, "S-1-16-8192"}, {WinVista, "S-1-16-8192"}, {WinXP, ""}, {Win2000, ""}};
+    for (const auto& c : cases) {
+        OSCode = c.Code;
+        std::string name = FreshName("listed");
+        ChannelHandle block = CreateSharedMemory(name.c_str(), ChannelSize);
+        ChannelHandle mutex = CreateSharedMutex((name + "_M").c_str());
+        ASSERT_NE(block, nullptr) << c.Code;
+        ASSERT_NE(mutex, nullptr) << c.Code;
+        for (HANDLE object : {block, mutex}) {
+            ObjectSecurity security = ReadSecurity(object);
+            EXPECT_EQ(security.Allowed, expected) << c.Code;
+            EXPECT_EQ(security.Label, c.Label) << c.Code;
+            if (*c.Label) {
+                EXPECT_EQ(security.LabelPolicy,
+                          static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP |
+                                             SYSTEM_MANDATORY_LABEL_NO_READ_UP))
+                    << c.Code;
+            }
+        }
+        EXPECT_EQ(WriteSharedMemory(name.c_str(), "works"), 1) << c.Code;
+        EXPECT_EQ(Read(name), "works") << c.Code;
+        ChannelHandle opened = OpenSharedMutex((name + "_M").c_str());
+        EXPECT_EQ(TryLockMutex(opened), 1) << c.Code;
+        EXPECT_EQ(UnlockMutex(opened), 1) << c.Code;
+        CloseSharedMutex(opened);
+        CloseSharedMemory(block);
+        CloseSharedMutex(mutex);
+    }
+    // Without the account's SID there is no list to give: no object either.
+    LateBound.ConvertSidToStringSidA = NoSidText;
+    EXPECT_EQ(CreateSharedMemory(FreshName("nosid").c_str(), ChannelSize), nullptr);
+    EXPECT_EQ(CreateSharedMutex(FreshName("nosid").c_str()), nullptr);
+    OSCode = savedCode;
 }
 
 TEST_F(ChannelTest, NTFamilyWithoutTheSecurityFunctionsCreatesNothing) {

@@ -457,8 +457,10 @@ TEST_F(FullUninstall, RemovesEverythingButTheLeftFileAndShowsTheRunAsAUserSeesIt
         else
             passes.push_back(line);
     }
-    EXPECT_TRUE(browser) << "the address gained its scheme and went to the user's http command\n"
-                         << ReadFileBytes(RecorderLog);
+    // Every process under Wine's Windows 7 is elevated, and a browser never
+    // runs elevated: the page is skipped and logged (a split run sends it to
+    // the user's own process instead).
+    EXPECT_FALSE(browser) << ReadFileBytes(RecorderLog);
     EXPECT_EQ(passes, (std::vector<std::string>{Quoted(Recorder) + " pass0\twatched=1",
                                                 Quoted(Recorder) + " pass1\twatched=0"}))
         << ReadFileBytes(RecorderLog);
@@ -647,6 +649,9 @@ TEST_F(FullUninstall, TheRunMakesTheCallsOfThePlanThatKwuPrintsInItsOrder) {
     ExpectCleanEnd(run);
     ExpectConfirmationAndFinal(run);
     std::vector<std::string> made = CallsOfTheRun(run, names);
+    // The run is elevated (every process under Wine's Windows 7 is): the
+    // page that the plan leaves to the user's process is skipped.
+    planned.erase(std::remove(planned.begin(), planned.end(), "browser"), planned.end());
     EXPECT_EQ(made, planned) << plan.second;
     // The bar took the plan's values, in order, after its start at 0; and
     // what the window showed when read from outside is among them.

@@ -88,7 +88,9 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     RegCloseKey(key);
 
     EXPECT_EQ(IpcInitSession(WaitIdle), 1);
-    EXPECT_STREQ(IpcGetUserName(WaitIdle).c_str(), "root");
+    String name;
+    EXPECT_EQ(IpcGetUserName(WaitIdle, &name), 1);
+    EXPECT_STREQ(name.c_str(), "root");
     // Both spellings of the user's root.
     EXPECT_EQ(IpcKeyExists(2147483649LL, "Software\\KwIpcTest\\Sub", WaitIdle), 1);
     EXPECT_EQ(IpcKeyExists(-2147483647LL, "Software\\KwIpcTest\\None", WaitIdle), 0);
@@ -114,6 +116,17 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     EXPECT_EQ(IpcExecuteProgram(cmd.c_str(), line.c_str(), 0, 1, 1, WaitIdle), 1);
     EXPECT_TRUE(e2e::FileExists(marker)) << "the reply waited for the program";
     DeleteFileA(marker.c_str());
+    // A key path that the server's CSV rules would split into two fields is
+    // never sent: the other product's key stays.
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Plain", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(IpcKeyExists(-2147483647LL, "Software\\KwIpcTest\",\"Addin", WaitIdle), IpcNoAnswer);
+    EXPECT_EQ(IpcDeleteKeyWithSubkeys(-2147483647LL, "Software\\KwIpcTest\",\"Addin", WaitIdle), 0);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KwIpcTest\\Plain", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_FALSE(IpcServerWentSilent()) << "a refused line is the item's failure alone";
     EXPECT_EQ(IpcQuitServers(WaitIdle), 1);
     EXPECT_TRUE(server.Ended(10000)) << "the server leaves its loop on quitservers";
 }
@@ -122,17 +135,20 @@ TEST_F(Ipc, WordsInCapitalsAreServedUnknownOnesAndNonMessagesGetNoReply) {
     Peer server("serve");
     ASSERT_TRUE(server.Connect());
     auto send = [](const char* line, int32_t id) { IpcSendCommand(line, id, WaitIdle); };
+    String reply;
     send("\"INITSESSION\"", 1);
-    EXPECT_STREQ(IpcWaitResult(1, WaitIdle).c_str(), "1");
+    EXPECT_TRUE(IpcWaitResult(1, WaitIdle, &reply));
+    EXPECT_STREQ(reply.c_str(), "1");
     // No reply to these: the next answer is the one for ID 4.
     send("\"no_such_word\"", 2);
     Sleep(100);
     WriteSharedMemory(server.Command.c_str(), "not a message");
     Sleep(100);
     send("\"GetUserName\"", 4);
-    EXPECT_STREQ(IpcWaitResult(4, WaitIdle).c_str(), "root");
+    EXPECT_TRUE(IpcWaitResult(4, WaitIdle, &reply));
+    EXPECT_STREQ(reply.c_str(), "root");
     send("\"QuitServers\"", 5);
-    IpcWaitResult(5, WaitIdle);
+    IpcWaitResult(5, WaitIdle, &reply);
     EXPECT_TRUE(server.Ended(10000));
 }
 
@@ -146,11 +162,16 @@ TEST_F(Ipc, AServerThatNeverHearsInitsessionGivesUp) {
 TEST_F(Ipc, AClientCallEndsWhenTheServerHasGone) {
     Peer server("vanish");
     ASSERT_TRUE(server.Connect());
-    // The server takes the command and ends without answering.
-    EXPECT_EQ(IpcKeyExists(-2147483647LL, "Software", WaitIdle), 0);
+    // The server takes the command and ends without answering: no answer,
+    // never a "not there".
+    EXPECT_EQ(IpcKeyExists(-2147483647LL, "Software", WaitIdle), IpcNoAnswer);
     EXPECT_TRUE(server.Ended(10000));
-    // And a call to a server long gone returns at once.
-    EXPECT_STREQ(IpcGetUserName(WaitIdle).c_str(), "");
+    EXPECT_TRUE(IpcServerWentSilent());
+    // And a call to a server long gone returns at once, naming nobody.
+    String name("unchanged");
+    EXPECT_EQ(IpcGetUserName(WaitIdle, &name), 0);
+    EXPECT_STREQ(name.c_str(), "unchanged");
+    EXPECT_EQ(IpcDeleteKey(-2147483647LL, "Software\\KwIpcTest", WaitIdle), 0);
 }
 
 struct LoopArgs {

@@ -2,6 +2,7 @@
 // server, and a standard user's whole run with the product's own server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -50,6 +51,11 @@ struct TestServer {
     ChannelHandle Mutexes[2] = {};
     std::vector<std::pair<int32_t, std::string>> Received;
     std::string KeyExistsAnswer = "1";
+    std::string UserNameAnswer = "root";
+    std::string OtherAnswer = "1";
+    // After this many commands the server goes away without answering
+    // (its channels close with it); -1 for never.
+    int GoneAfter = -1;
     volatile bool Stop = false;
     HANDLE Thread = nullptr;
 
@@ -74,6 +80,7 @@ struct TestServer {
         }
     }
     void Serve() {
+        int served = 0;
         while (!Stop) {
             String text;
             if (TryLockMutex(Mutexes[0])) {
@@ -90,9 +97,16 @@ struct TestServer {
             Received.push_back({id, payload.c_str()});
             ParseCsvLine(payload.c_str(), ',');
             std::string word = GetCsvField(0).c_str();
-            std::string reply = word == "getusername"     ? "root"
-                                : word == "reg_keyexists" ? KeyExistsAnswer
-                                                          : "1";
+            if (word != "writelog" && GoneAfter >= 0 && ++served > GoneAfter) {
+                Close();
+                return;
+            }
+            std::string reply =
+                word == "getusername"     ? UserNameAnswer
+                : word == "reg_keyexists" ? KeyExistsAnswer
+                : word == "initsession" || word == "quitservers" || word == "writelog"
+                    ? "1"
+                    : OtherAnswer;
             Answer(id, reply);
             if (word == "quitservers") break;
         }
@@ -102,16 +116,37 @@ struct TestServer {
         return 0;
     }
     void Start() { Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+    void Close() {
+        for (ChannelHandle& h : Blocks) {
+            if (h) CloseSharedMemory(h);
+            h = nullptr;
+        }
+        for (ChannelHandle& h : Mutexes) {
+            if (h) CloseSharedMutex(h);
+            h = nullptr;
+        }
+    }
+    // The lines the client asked this server to log, and the commands it sent
+    // besides.
+    std::string Logged() const {
+        std::string text;
+        for (const auto& r : Received)
+            if (r.second.rfind("\"writelog\",\"", 0) == 0) text += r.second;
+        return text;
+    }
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> commands;
+        for (const auto& r : Received)
+            if (r.second.rfind("\"writelog\",\"", 0) != 0) commands.push_back(r.second);
+        return commands;
+    }
     ~TestServer() {
         Stop = true;
         if (Thread) {
             WaitForSingleObject(Thread, 5000);
             CloseHandle(Thread);
         }
-        for (ChannelHandle h : Blocks)
-            if (h) CloseSharedMemory(h);
-        for (ChannelHandle h : Mutexes)
-            if (h) CloseSharedMutex(h);
+        Close();
     }
 };
 
@@ -187,6 +222,141 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     EXPECT_TRUE(run.ShellExecuted.empty()) << run.Describe();
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+// An unprivileged program can start the product's uninstaller as the client
+// of its own channels. It names the log and answers for the user; the
+// elevated client opens no file it names and logs its words as data.
+TEST_F(SplitRun, AServerOfTheUsersSideChoosesNoFileAndNoWordsOfTheElevatedClientsLog) {
+    const std::string planted = "C:\\windows\\system32\\kwtask.cmd";
+    const std::string attack = "x & echo pwned > C:\\attack\\pwned.txt & rem";
+    DeleteFileA(planted.c_str());
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.UserNameAnswer = attack;
+    server.Start();
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName +
+                    " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(planted));
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    EXPECT_FALSE(FileExists(planted)) << "the client opened the path its server named";
+    EXPECT_FALSE(FileExists("C:\\attack\\pwned.txt"));
+    // The lines went to the server, which alone may write them; the name it
+    // gave stands quoted, and the owner check refused it.
+    std::string logged = server.Logged();
+    EXPECT_NE(logged.find("mode: client of a split run"), std::string::npos) << logged;
+    EXPECT_NE(
+        logged.find("owner check: installed by root (\"" + attack + "\"): refused, another user"),
+        std::string::npos)
+        << logged;
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    ASSERT_FALSE(run.ExitCodes.empty()) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 1603u) << run.Describe();
+    DeleteFileA(planted.c_str());
+}
+
+// The server's silence is never an answer: no owner, no "not there", and
+// the run fails where the user's part was not done.
+TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
+    const struct {
+        const char* What;
+        int GoneAfter;
+        const char* OtherAnswer;
+        DWORD Code;
+        bool MachineKeyRemoved;
+        const char* Logged;
+    } cases[] = {
+        // Gone before it names the user: the owner check refuses.
+        {"gone at getusername", 1, "1", 1603, false, ""},
+        // Gone in the middle of the run: the machine's part is done, the
+        // outcome is still a failure.
+        {"gone in the run", 3, "1", 1603, true, ""},
+        // Answers that are no numbers: each item is logged as not done.
+        {"no numbers", -1, "", 1603, true,
+         "not done, the user's process did not answer: \"reg_valueexists\",\"-2147483647\","
+         "\"Software\\KwSplitTest\\Values\",\"Setting\""},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        TestServer server;
+        ASSERT_TRUE(server.Open());
+        server.GoneAfter = c.GoneAfter;
+        server.OtherAnswer = server.KeyExistsAnswer = c.OtherAnswer;
+        server.Start();
+        std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+        PlaceUninstaller(copy, 1);
+        WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+        RunOutcome run =
+            RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                        " /IPCServerResult=" + server.ResultName +
+                        " /VERYSILENT /SUPPRESSMSGBOXES /LOG=\"C:\\kw-unused.log\"");
+        server.Stop = true;
+        WaitForSingleObject(server.Thread, 5000);
+        std::string where = std::string(c.What) + "\n" + run.Describe();
+        EXPECT_FALSE(run.TimedOut) << where;
+        ASSERT_FALSE(run.ExitCodes.empty()) << where;
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where;
+        EXPECT_EQ(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"),
+                  !c.MachineKeyRemoved)
+            << where;
+        EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
+        std::string logged = server.Logged();
+        EXPECT_NE(logged.find(c.Logged), std::string::npos) << where << logged;
+        if (*c.Logged) {
+            EXPECT_NE(logged.find("delete registry key HKCU\\Software\\KwSplitTest\\User: failed"),
+                      std::string::npos)
+                << logged;
+            EXPECT_NE(logged.find("the user's process stopped answering"), std::string::npos)
+                << logged;
+        }
+        EXPECT_FALSE(FileExists("C:\\kw-unused.log")) << where;
+    }
+}
+
+// A browser never runs elevated: the client sends the page to the user's
+// process even where the product did not ask for the user.
+TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    std::string data = ProductData(product_);
+    data.insert(data.find("[CreatedFiles]"),
+                "[UninstallerTasks]\r\nItems=Page\r\n[Page]\r\nType=7\r\n"
+                "Win95=1\r\nWinNT4=1\r\nWin98=1\r\nWinMe=1\r\nWin2000=1\r\nWinXP=1\r\n"
+                "WinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\n"
+                "WinServer2012=1\r\nAddress=www.kwtest.example/bye\r\nRunForUser=0\r\n");
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", data);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName + " /VERYSILENT /SUPPRESSMSGBOXES");
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(),
+                        "\"launchdefaultbrowser\",\"www.kwtest.example/bye\""),
+              commands.end())
+        << run.Describe();
+    // Nothing of the page started in the elevated process itself.
+    for (const TracedCall& call : run.Traced) {
+        bool browserStart = (call.Function == "kernel32.createprocessa" ||
+                             call.Function == "shell32.shellexecutea") &&
+                            call.Arguments.size() >= 2 &&
+                            (call.Arguments[1].find("kwtest.example") != std::string::npos ||
+                             (call.Arguments.size() >= 3 &&
+                              call.Arguments[2].find("kwtest.example") != std::string::npos));
+        EXPECT_FALSE(browserStart) << call.Function;
+    }
+    ASSERT_FALSE(run.ExitCodes.empty()) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 0u) << run.Describe();
 }
 
 // A test build of the uninstaller: the 32-bit one that the environment
@@ -342,6 +512,47 @@ TEST_F(SplitRun, ASilentSplitRunEndsWithTheClientsOutcomeInTheFirstProcess) {
             << text;
         EXPECT_NE(text.find("the uninstall ended: "), std::string::npos) << text;
     }
+    DeleteFileA(log.c_str());
+}
+
+// A recorded key that holds a quote before a comma would reach the user's
+// process as two fields and name its parent there, another product's keys
+// with it: it is never sent, fails, and says so in the log.
+TEST_F(SplitRun, AUsersKeyWithAQuoteBeforeACommaIsNeverSentAndFails) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4);
+    std::string log = TemporaryFolder() + "kw split quote.log";
+    DeleteFileA(log.c_str());
+    WriteFileBytes(exe, bytes);
+    MakeKey(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\Addin");
+    MakeKey(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\OtherProduct");
+    std::string data = ProductData(product_);
+    data.insert(data.find("[CreatedFiles]"),
+                "[UninstallerTasks]\r\nItems=Q\r\n[Q]\r\nType=1\r\nBaseKey=0\r\n"
+                "Key=Software\\KwVendor\\Shared\",\"Addin\r\nForceRemove=1\r\n");
+    WriteFileBytes(product_ + "\\uninstall.dat", data);
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log),
+                                 nullptr, 60000);
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\Addin"));
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwVendor\\Shared\\OtherProduct"));
+    // The rest of the user's part went through.
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("not done, a quote before a comma would change it on its way to the "
+                        "user's process: \"reg_keyexists\",\"-2147483647\",\"Software\\KwVendor\\"
+                        "Shared\",\"Addin\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("delete registry key with subkeys HKCU\\Software\\KwVendor\\Shared\",\"Addin: "
+                  "failed"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("reg_deletekeywithallsub\",\"-2147483647\",\"Software\\KwVendor"),
+              std::string::npos)
+        << text;
+    DeleteTree(HKEY_CURRENT_USER, "Software\\KwVendor");
     DeleteFileA(log.c_str());
 }
 

@@ -207,8 +207,7 @@ protected:
 };
 
 TEST_F(RegisterDllTest, RunsTheSystemsRegsvr32FromEachFolderSource) {
-    // Windows NT 4.0 takes %windir%\system32, XP CSIDL_SYSTEM, 7
-    // FOLDERID_System: under Wine all three name the same folder.
+    // The NT family takes the system folder, whatever the version.
     for (int code : {WinNT4, WinXP, Win7}) {
         DeleteFileA(record_.c_str());
         OSCode = code;
@@ -219,6 +218,37 @@ TEST_F(RegisterDllTest, RunsTheSystemsRegsvr32FromEachFolderSource) {
     EXPECT_EQ(RegisterDll(dll_.c_str(), 1, CountingIdle), 1);
     EXPECT_EQ(Calls(), "register\r\n");
     EXPECT_GE(IdleCalls, 1);
+}
+
+// An elevated process's environment holds the user's own variables: a
+// "windir" the user set names a folder of the user's. Only Windows 95 and 98,
+// which have no elevation, still find regsvr32 through it.
+TEST_F(RegisterDllTest, TheNTFamilyNeverTakesRegsvr32FromWindir) {
+    for (const char* sub : {"system", "system32"}) {
+        std::string planted = folder_ + sub;
+        CreateDirectoryA(planted.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(program_.c_str(), (planted + "\\regsvr32.exe").c_str(), FALSE));
+    }
+    char saved[MAX_PATH] = "";
+    GetEnvironmentVariableA("windir", saved, sizeof(saved));
+    SetEnvironmentVariableA("windir", FolderAsCurrent().c_str());
+    const struct {
+        int Code;
+        bool Planted;
+    } cases[] = {{WinNT4, false}, {Win2000, false}, {WinXP, false},
+                 {Win7, false},   {Win8, false},    {Win98, true}};
+    for (const auto& c : cases) {
+        DeleteFileA(record_.c_str());
+        OSCode = c.Code;
+        RegisterDll(dll_.c_str(), 0, CountingIdle);
+        Record record = ReadRecord();
+        if (c.Planted) {
+            EXPECT_TRUE(record.Found) << "OS code " << c.Code;
+        } else {
+            EXPECT_EQ(Calls(), "unregister\r\n") << "OS code " << c.Code;
+        }
+    }
+    SetEnvironmentVariableA("windir", saved);
 }
 
 TEST_F(RegisterDllTest, WaitsWithoutACallback) {

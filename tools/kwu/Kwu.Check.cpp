@@ -13,6 +13,7 @@
 #include "SpecialFolders.Protected.h"
 #include "Uninstaller.Data.h"
 #include "Uninstaller.Tasks.Select.h"
+#include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.Texts.h"
 #include "UninstallerTasks.Protected.h"
 
@@ -161,6 +162,37 @@ struct Checker {
                 "root as it is and never found; BaseKey chooses the root");
     }
 
+    // A field that a split run sends to the user's process: the CSV rules
+    // there would split it.
+    void Travels(const std::string& group, const char* key, const String& text) {
+        if (IpcFieldTravels(text.c_str())) return;
+        Add("quote-before-comma", group, key,
+            "holds a quote before a comma: a split run cannot send it to the user's process, "
+            "and the item fails");
+    }
+
+    // The fields of an item's work for the user (see PlanStepIsForUser).
+    void UserFields(const std::string& group, long g, const TaskItem& item, const char* keyName) {
+        if (keyName && Doc.ReadInteger(g, "BaseKey") == 0)
+            Travels(group, keyName, Doc.ReadText(g, keyName));
+        if (const auto* d = DetailsOf<RegistryValueDetails>(item)) {
+            if (d->BaseKey != 0) return;
+            Travels(group, "KeyPath", d->KeyPath);
+            Travels(group, "ValueName", d->ValueName);
+        }
+        if (const auto* d = DetailsOf<FileAssociationDetails>(item)) {
+            if (d->ForAll != 0) return;
+            Travels(group, "Extension", d->Extension);
+            Travels(group, "ProgramKey", d->ProgramKey);
+        }
+        if (const auto* d = DetailsOf<RunProgramDetails>(item)) {
+            if (d->RunForUser != 1) return;
+            Travels(group, "ProgramPath", d->ProgramPath);
+            Travels(group, "CommandLine", d->CommandLine);
+        }
+        if (const auto* d = DetailsOf<BrowserDetails>(item)) Travels(group, "Address", d->Address);
+    }
+
     // Every value of the group that the code page cannot hold.
     void CodePage(const std::string& group, long g) {
         for (size_t i = 0; i < Doc.KeyCount(g); i++) {
@@ -277,6 +309,8 @@ struct Checker {
     void DoneTasks() {
         Items("DoneTasks", [&](const std::string& group, long g, size_t i) {
             const TaskItem& item = DoneTasksList[i];
+            UserFields(group, g, item,
+                       item.Type == DoneTaskType::RegistryKeyCreated ? "KeyPath" : nullptr);
             switch (item.Type) {
                 case DoneTaskType::RegistryKeyCreated:
                     BaseKey(group, g);
@@ -329,6 +363,7 @@ struct Checker {
     void UninstallerTasks() {
         Items("UninstallerTasks", [&](const std::string& group, long g, size_t i) {
             const TaskItem& item = UninstallerTasksList[i];
+            UserFields(group, g, item, item.Type == TaskType::DeleteRegistryKey ? "Key" : nullptr);
             if (item.Type < 0 || item.Type > TaskType::OpenInBrowser) {
                 UnknownType(group, item.Type, TaskType::OpenInBrowser);
                 return;

@@ -7,6 +7,7 @@
 #include "Registry.SharedKeys.h"
 #include "SharedStructuresInstUninst.h"
 #include "Uninstaller.Data.h"
+#include "Uninstaller.IpcMessage.h"
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.Tasks.Select.h"
 #include "UninstallerTasks.Protected.h"
@@ -97,8 +98,36 @@ std::string Task(const TaskItem& item) {
         return s;
     }
     if (const auto* d = DetailsOf<BrowserDetails>(item))
-        return "open " + Text(d->Address) + " in the browser";
+        return "open " + Text(d->Address) + " in the browser (never by an elevated process)";
     return "Type " + std::to_string(item.Type) + ": nothing";
+}
+
+// The key of a per-user step's field that a split run cannot send to the
+// user's process (IpcFieldTravels refuses it); null when there is none.
+const char* UnsendableField(const PlanStep& step) {
+    auto unsendable = [](const String& text) { return !IpcFieldTravels(text.c_str()); };
+    const TaskItem* item = nullptr;
+    if (step.Operation == PlanRegistryKey)
+        return unsendable(RegistryKeysList[step.Index].KeyPath) ? "key path" : nullptr;
+    if (step.Operation == PlanUndo) item = &DoneTasksList[step.Index];
+    if (step.Operation == PlanTask || step.Operation == PlanProgramAfter)
+        item = &UninstallerTasksList[step.Index];
+    if (!item) return nullptr;
+    if (const auto* d = DetailsOf<RegistryValueDetails>(*item))
+        return unsendable(d->KeyPath)     ? "KeyPath"
+               : unsendable(d->ValueName) ? "ValueName"
+                                          : nullptr;
+    if (const auto* d = DetailsOf<FileAssociationDetails>(*item))
+        return unsendable(d->Extension)    ? "Extension"
+               : unsendable(d->ProgramKey) ? "ProgramKey"
+                                           : nullptr;
+    if (const auto* d = DetailsOf<RunProgramDetails>(*item))
+        return unsendable(d->ProgramPath)   ? "ProgramPath"
+               : unsendable(d->CommandLine) ? "CommandLine"
+                                            : nullptr;
+    if (const auto* d = DetailsOf<BrowserDetails>(*item))
+        return unsendable(d->Address) ? "Address" : nullptr;
+    return nullptr;
 }
 
 std::string SkipText(const PlanStep& step, int osCode) {
@@ -244,6 +273,9 @@ std::vector<std::string> PlanLines(const IniDocument& doc, const UninstallPlan& 
             what += "; " + SkipText(step, osCode);
         else if (page && silent)
             what += "; skipped, unattended run";  // nobody is there to read it
+        else if (PlanStepIsForUser(step) && UnsendableField(step))
+            what += std::string("; fails in a split run: its ") + UnsendableField(step) +
+                    " holds a quote before a comma, which cannot be sent to the user's process";
         else if (PlanStepIsForUser(step))
             what += "; as the user in a split run";
         if (step.Operation == PlanFile && step.Skip == SkipLeftFile) {
