@@ -69,3 +69,46 @@ String LongPathOf(const char* path) {
     result.SetLength(length);
     return result;
 }
+
+bool NarrowExactly(unsigned codePage, const wchar_t* wide, String* out) {
+    MARK_SOURCE();
+    out->Clear();
+    int length = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return false;
+    char* bytes = out->Reserve(static_cast<size_t>(length));
+    if (WideCharToMultiByte(codePage, 0, wide, -1, bytes, length, nullptr, nullptr) != length)
+        return false;
+    // Neither a best-fit look-alike nor, on every system, the default
+    // character is reported: the text converted back must be the same.
+    int wideLength = 0;
+    while (wide[wideLength]) wideLength++;
+    wideLength++;
+    wchar_t* back = static_cast<wchar_t*>(
+        MemAlloc(BaseHeap, MemArraySize(static_cast<size_t>(wideLength), sizeof(wchar_t))));
+    bool same = MultiByteToWideChar(codePage, 0, bytes, -1, back, wideLength) == wideLength &&
+                memcmp(back, wide, sizeof(wchar_t) * static_cast<size_t>(wideLength)) == 0;
+    MemFree(BaseHeap, back);
+    out->SetLength(static_cast<size_t>(length - 1));
+    return same;
+}
+
+String TemporaryFolderShortForm() {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * TempPathFn)(DWORD, LPWSTR);
+    typedef DWORD(WINAPI * ShortPathFn)(LPCWSTR, LPWSTR, DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    TempPathFn tempPath = LookUpFunction<TempPathFn>(kernel, "GetTempPathW");
+    ShortPathFn shortPath = LookUpFunction<ShortPathFn>(kernel, "GetShortPathNameW");
+    if (!tempPath || !shortPath) return String();
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = tempPath(MAX_PATH + 1, folder);
+    String ansi;
+    if (length == 0 || length > MAX_PATH || NarrowExactly(CP_ACP, folder, &ansi)) return String();
+    MARK_SOURCE();
+    // The file system chose the short name's characters, so they can be spelled.
+    wchar_t shortForm[MAX_PATH + 1];
+    length = shortPath(folder, shortForm, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH || !NarrowExactly(CP_ACP, shortForm, &ansi))
+        return String();
+    return ansi;
+}

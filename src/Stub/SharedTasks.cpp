@@ -82,7 +82,9 @@ int StartThroughShell(const char* path, const char* commandLine, int runHidden, 
     String folder = FolderOfPath(path);
     SHELLEXECUTEINFOA request = {};
     request.cbSize = sizeof(request);
-    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // The engine reports no failed item, so the shell must not either: its
+    // "file not found" box would hold an unattended run for ever.
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     request.hwnd = nullptr;
     request.lpVerb = nullptr;  // the file's default action
     request.lpFile = path;

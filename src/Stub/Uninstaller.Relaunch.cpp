@@ -25,7 +25,11 @@ const DWORD LongestPath = 32768;
 
 String GetTemporaryFolder() {
     MARK_SOURCE();
-    String folder;
+    // A folder that the ANSI code page cannot spell (a Cyrillic user name
+    // under code page 1252) is used by its short form: the copy, its batch
+    // file and the log all name that one.
+    String folder = TemporaryFolderShortForm();
+    if (!folder.IsEmpty()) return folder;
     DWORD capacity = MAX_PATH + 1;
     for (;;) {
         DWORD length = GetTempPathA(capacity, folder.Reserve(capacity));
@@ -229,7 +233,9 @@ void RunRelaunch() {
     OwnRemoval plan;
     PlanOwnRemoval(executable, dataFile, &plan);
     CopyAndStart(executable, dataFile);
-    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
+    if (plan.Listed &&
+        (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded ||
+         RunOutcome == OutcomeRestartStarted) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);
     LogOutcome("the uninstall ended: ");

@@ -269,6 +269,13 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
         case TaskType::OpenInBrowser:
             if (const auto* d = DetailsOf<BrowserDetails>(item)) {
                 if (d->Address.IsEmpty()) break;
+                // Nobody would read the page, and under SYSTEM the browser
+                // would run as SYSTEM on a desktop nobody sees.
+                if (Unattended.Silent) {
+                    LogOperation("open web page", d->Address.c_str(), nullptr,
+                                 "skipped, unattended run");
+                    break;
+                }
                 int opened = d->RunForUser == 1 ? UserLaunchDefaultBrowser(d->Address.c_str(),
                                                                            WaitIdlePumpingEvents)
                                                 : LaunchDefaultBrowser(d->Address.c_str());
