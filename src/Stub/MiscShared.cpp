@@ -40,6 +40,10 @@ String GetCurrentUserName() {
 
 String GetExecutablePath() {
     MARK_SOURCE();
+    // A copy in a temporary folder that the ANSI code page cannot spell was
+    // started by its short form, which the system may not give back here.
+    String shortForm = ExecutableShortForm();
+    if (!shortForm.IsEmpty()) return StripLongPathPrefix(shortForm.c_str());
     // Long enough for any path the system accepts, "\\?\" forms included.
     const DWORD LongestPath = 32768;
     String path;
@@ -92,23 +96,57 @@ bool NarrowExactly(unsigned codePage, const wchar_t* wide, String* out) {
     return same;
 }
 
-String TemporaryFolderShortForm() {
+namespace {
+
+// The short (8.3) form of an existing wide path in ANSI, when the ANSI code
+// page cannot spell the path itself: the file system chose the short form's
+// characters so that they can be spelled. Empty when the path is spelled
+// exactly, and where the short form cannot be had.
+String ShortSpellingIfNeeded(const wchar_t* path) {
     MARK_SOURCE();
-    typedef DWORD(WINAPI * TempPathFn)(DWORD, LPWSTR);
-    typedef DWORD(WINAPI * ShortPathFn)(LPCWSTR, LPWSTR, DWORD);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    TempPathFn tempPath = LookUpFunction<TempPathFn>(kernel, "GetTempPathW");
-    ShortPathFn shortPath = LookUpFunction<ShortPathFn>(kernel, "GetShortPathNameW");
-    if (!tempPath || !shortPath) return String();
-    wchar_t folder[MAX_PATH + 1];
-    DWORD length = tempPath(MAX_PATH + 1, folder);
     String ansi;
-    if (length == 0 || length > MAX_PATH || NarrowExactly(CP_ACP, folder, &ansi)) return String();
-    MARK_SOURCE();
-    // The file system chose the short name's characters, so they can be spelled.
+    if (NarrowExactly(CP_ACP, path, &ansi)) return String();
+    typedef DWORD(WINAPI * ShortPathFn)(LPCWSTR, LPWSTR, DWORD);
+    ShortPathFn shortPath =
+        LookUpFunction<ShortPathFn>(GetModuleHandleA("kernel32.dll"), "GetShortPathNameW");
     wchar_t shortForm[MAX_PATH + 1];
-    length = shortPath(folder, shortForm, MAX_PATH + 1);
+    DWORD length = shortPath ? shortPath(path, shortForm, MAX_PATH + 1) : 0;
     if (length == 0 || length > MAX_PATH || !NarrowExactly(CP_ACP, shortForm, &ansi))
         return String();
     return ansi;
+}
+
+}  // namespace
+
+String TemporaryFolderShortForm() {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * TempPathFn)(DWORD, LPWSTR);
+    TempPathFn tempPath =
+        LookUpFunction<TempPathFn>(GetModuleHandleA("kernel32.dll"), "GetTempPathW");
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = tempPath ? tempPath(MAX_PATH + 1, folder) : 0;
+    if (length == 0 || length > MAX_PATH) return String();
+    return ShortSpellingIfNeeded(folder);
+}
+
+String ExecutableShortForm() {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * ModuleNameFn)(HMODULE, LPWSTR, DWORD);
+    ModuleNameFn moduleName =
+        LookUpFunction<ModuleNameFn>(GetModuleHandleA("kernel32.dll"), "GetModuleFileNameW");
+    wchar_t path[MAX_PATH + 1];
+    DWORD length = moduleName ? moduleName(nullptr, path, MAX_PATH + 1) : 0;
+    if (length == 0 || length > MAX_PATH) return String();
+    // Only the folder is shortened where the file's own name can be spelled:
+    // the names of the data file and the batch file are derived from it.
+    DWORD cut = length;
+    while (cut && path[cut - 1] != L'\\') cut--;
+    String name;
+    if (cut == 0 || !NarrowExactly(CP_ACP, path + cut, &name)) return ShortSpellingIfNeeded(path);
+    path[cut - 1] = L'\0';
+    String folder = ShortSpellingIfNeeded(path);
+    if (folder.IsEmpty()) return folder;
+    folder.AppendChar('\\');
+    folder.Append(name);
+    return folder;
 }

@@ -36,3 +36,7 @@ bool NarrowExactly(unsigned codePage, const wchar_t* wide, String* out);
 // query spells it exactly, and when the system lacks the wide queries or
 // cannot give an ANSI short form.
 String TemporaryFolderShortForm();
+
+// The same for the running executable's path, with its file name kept
+// long where that can be spelled.
+String ExecutableShortForm();
