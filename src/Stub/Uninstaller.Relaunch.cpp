@@ -74,7 +74,8 @@ void StartTemporaryCopy(const String& executable) {
     }
     SHELLEXECUTEINFOA request = {};
     request.cbSize = sizeof(request);
-    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // A failure is the run's outcome, never a box of the shell's.
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     request.lpFile = executable.c_str();
     request.lpParameters = arguments.c_str();
     request.lpDirectory = folder.c_str();
