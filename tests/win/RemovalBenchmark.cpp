@@ -4,7 +4,9 @@
 // process has ended (its exit code is there) to the moment the folder no
 // longer exists, which needs the first process's own exe deleted. Ten
 // rounds; prints the median and the slowest. Never fails on time; fails
-// only when the folder is still there after 20 s or the run fails.
+// only when the folder is still there after 20 s or the run fails. The
+// folder is where a 32-bit product lives on 64-bit Windows: its name's
+// parentheses must not end the interpreter's groups.
 #include <windows.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 int main() {
-    const std::string product = "C:\\Program Files\\KwRemovalBenchmark";
+    const std::string product = "C:\\Program Files (x86)\\Kw Removal Benchmark";
     const std::string exe = product + "\\uninstall.exe";
     const std::string data =
         "[UninstallerConfig]\r\nProgramName=Tool\r\nCanBeUninstalledByOthers=1\r\n"
