@@ -119,6 +119,22 @@ target_compile_options(uninstall_declined PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_declined PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall_declined PRIVATE ${EXE_LINK_OPTIONS})
 
+# The same, with a client that starts 12 s after its process was made
+# (tests/win/SlowClientStart.cpp). Never shipped.
+add_executable(uninstall_slow_client WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
+    tests/win/SlowClientStart.cpp res/uninstall.rc)
+target_compile_options(uninstall_slow_client PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_link_libraries(uninstall_slow_client PRIVATE ${EXE_LINK_LIBRARIES})
+target_link_options(uninstall_slow_client PRIVATE ${EXE_LINK_OPTIONS})
+
+# The shipped program with a restart that is recorded instead of made
+# (tests/win/RestartStandIn.cpp), which would end Wine's session. Never shipped.
+add_executable(uninstall_restart WIN32 src/Stub/Entry.cpp tests/win/RestartStandIn.cpp
+    res/uninstall.rc)
+target_compile_options(uninstall_restart PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_link_libraries(uninstall_restart PRIVATE ${EXE_LINK_LIBRARIES})
+target_link_options(uninstall_restart PRIVATE ${EXE_LINK_OPTIONS})
+
 # The vendor tool as a console program, from the native tool's sources over
 # the pure modules (on the C heap): nothing of it reaches uninstall.exe.
 add_executable(kwu ${KWU_SOURCES} tools/kwu/main.cpp ${SHARED_PURE_SOURCES} ${PURE_SOURCES}

@@ -10,9 +10,12 @@ HANDLE StartProcess(const char* application, const char* commandLine, const char
     startup.cb = sizeof(startup);
     if (options & StartAsThisProcess) {
         GetStartupInfoA(&startup);
-        // The flags stay as this process was given them: the show state then
-        // counts exactly where it counted for the uninstaller itself.
+        // The flags stay as this process was given them: a visible show state
+        // then counts exactly where it counted for the uninstaller itself.
         startup.wShowWindow = static_cast<WORD>(show);
+        // A hidden start must hide whatever this process was given: without
+        // the flag the program's first window would show.
+        if (show == SW_HIDE) startup.dwFlags |= STARTF_USESHOWWINDOW;
     } else if (show != StartShowUnset) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(show);

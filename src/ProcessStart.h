@@ -10,7 +10,8 @@ const int StartShowUnset = -1;
 enum StartOptions : unsigned {
     StartPlain = 0,
     // This process's own start-up record (GetStartupInfoA), with `show` as
-    // its show state but the flags as this process was given them, and its
+    // its show state but the flags as this process was given them (SW_HIDE
+    // adds STARTF_USESHOWWINDOW, so that hidden always counts), and its
     // inheritable handles: the program starts as the uninstaller itself did.
     StartAsThisProcess = 1,
     // Without a console (DETACHED_PROCESS).

@@ -42,6 +42,7 @@ inline constexpr const char* SourceFiles[] = {
     "SecurityFunctions.Guid",
     "SecurityFunctions.Rights",
     "SharedTasks",
+    "SharedTasks.Restart",
     "SharedTasks.Rules",
     "SourceMark",
     "SpecialFolders",

@@ -196,7 +196,7 @@ int WriteChannelUnderMutex(const char* name, ChannelHandle mutex, const char* te
                            IdleCallback idle) {
     for (;;) {
         MARK_SOURCE();
-        bool written = false;
+        int written = -1;  // not tried yet: the other side holds the mutex
         {
             // The block is opened before the mutex is tried, so that the
             // mutex is held only while the bytes are copied and the other
@@ -204,13 +204,14 @@ int WriteChannelUnderMutex(const char* name, ChannelHandle mutex, const char* te
             SharedMemoryView block;
             if (!block.Open(name)) return 0;
             if (TryLockMutex(mutex)) {
-                block.Write(text);
+                // A text the block cannot hold is refused: the caller must
+                // not wait for a reply to a message that was never sent.
+                written = block.Write(text);
                 UnlockMutex(mutex);
-                written = true;
             }
         }
         if (idle) idle();
-        if (written) return 1;
+        if (written >= 0) return written;
     }
 }
 
@@ -245,8 +246,11 @@ int TryLockMutex(ChannelHandle mutex) {
     MARK_SOURCE();
     if (!mutex) return 0;
     // An abandoned mutex is owned now, yet counts as not acquired: the block
-    // it guarded may be half written.
-    return WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0 ? 1 : 0;
+    // it guarded may be half written. It is released at once, or it would
+    // stay owned for good and every later try of both sides would fail.
+    DWORD state = WaitForSingleObject(mutex, 0);
+    if (state == WAIT_ABANDONED) ReleaseMutex(mutex);
+    return state == WAIT_OBJECT_0 ? 1 : 0;
 }
 
 int UnlockMutex(ChannelHandle mutex) {

@@ -65,7 +65,8 @@ private:
 // Writes `text` into the named block under `mutex`: the mutex is tried until
 // it is free, `idle` called after every try. Only the side that created the
 // block holds it open, so a block that no longer opens means that side has
-// gone: then nothing is written, and 0. 1 when written.
+// gone: then nothing is written, and 0. A text longer than the block is not
+// written either: 0. 1 when written.
 int WriteChannelUnderMutex(const char* name, ChannelHandle mutex, const char* text,
                            IdleCallback idle);
 
@@ -82,7 +83,9 @@ ChannelHandle OpenSharedMutex(const char* name);
 // handle, if any, is closed again at once.
 int MutexExists(const char* name);
 
-// 1 when the mutex was acquired without waiting; 0 otherwise and for 0.
+// 1 when the mutex was acquired without waiting; 0 otherwise and for 0. A
+// mutex abandoned by its owner is released again (0): the block it guarded
+// may be half written, and the next try can take it.
 int TryLockMutex(ChannelHandle mutex);
 
 // 1 when the mutex was released; 0 otherwise and for 0.

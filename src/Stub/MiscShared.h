@@ -23,3 +23,20 @@ String GetExecutablePath();
 // recognised); the path itself where the system cannot tell, as on Windows
 // 95 and NT 4.0, which lack GetLongPathNameA.
 String LongPathOf(const char* path);
+
+// `wide` (NUL-ended) in the code page `codePage` (CP_ACP, CP_OEMCP) into
+// `out`. False when a character has no form of its own there (a look-alike
+// put in by the system's best fit counts as none); `out` then holds the
+// conversion as far as it goes, empty when there is none.
+bool NarrowExactly(unsigned codePage, const wchar_t* wide, String* out);
+
+// The temporary folder's short (8.3) form, taken through the wide queries,
+// when its name holds characters that the ANSI code page cannot spell (the
+// ANSI query then names a folder that does not exist). Empty when the ANSI
+// query spells it exactly, and when the system lacks the wide queries or
+// cannot give an ANSI short form.
+String TemporaryFolderShortForm();
+
+// The same for the running executable's path, with its file name kept
+// long where that can be spelled.
+String ExecutableShortForm();

@@ -21,7 +21,8 @@ int RunElevated(const char* programPath, const char* parameters, void** process)
     request.cbSize = sizeof(request);
     // A process handle lets the server notice a client that has gone; the
     // call still does not wait for the program.
-    request.fMask = process ? SEE_MASK_NOCLOSEPROCESS : 0;
+    // No box of the shell's on a failure: the caller tells it, or the log.
+    request.fMask = SEE_MASK_FLAG_NO_UI | (process ? SEE_MASK_NOCLOSEPROCESS : 0);
     request.hwnd = GetDesktopWindow();
     request.lpVerb = "runas";
     request.lpFile = program.c_str();

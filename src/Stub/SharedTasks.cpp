@@ -21,7 +21,6 @@
 
 #ifdef KW_CHECK_32BIT_LAYOUT
 static_assert(sizeof(SHELLEXECUTEINFOA) == 60, "SHELLEXECUTEINFOA of a 32-bit process");
-static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA");
 #endif
 
 namespace {
@@ -82,7 +81,9 @@ int StartThroughShell(const char* path, const char* commandLine, int runHidden, 
     String folder = FolderOfPath(path);
     SHELLEXECUTEINFOA request = {};
     request.cbSize = sizeof(request);
-    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // The engine reports no failed item, so the shell must not either: its
+    // "file not found" box would hold an unattended run for ever.
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     request.hwnd = nullptr;
     request.lpVerb = nullptr;  // the file's default action
     request.lpFile = path;
@@ -182,38 +183,4 @@ int RegisterDll(const char* dllPath, int registerFlag, IdleCallback idle) {
     DWORD exitCode = 1;
     if (!GetExitCodeProcess(process.Get(), &exitCode)) return 0;
     return exitCode == 0 ? 1 : 0;
-}
-
-int RestartComputer(int force) {
-    MARK_SOURCE();
-    UINT flags = EWX_REBOOT | (force == 1 ? EWX_FORCE : 0);
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    // A failed query leaves the platform 0: the request goes out without the
-    // privilege, and the system refuses it if it needed one.
-    GetVersionExA(&version);
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        MARK_SOURCE();
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-            return 1;
-        }
-        TokenGuard tokenOwner(token);
-        MARK_SOURCE();
-        TOKEN_PRIVILEGES privileges = {};
-        if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege",
-                                   &privileges.Privileges[0].Luid)) {
-            return 2;
-        }
-        privileges.PrivilegeCount = 1;
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        MARK_SOURCE();
-        // Success here does not mean the privilege is held (the system says
-        // so only through the last error); a user without it is told by the
-        // refused request below.
-        if (!AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr)) return 3;
-    }
-    MARK_SOURCE();
-    if (!ExitWindowsEx(flags, 0)) return 4;
-    return 0;
 }

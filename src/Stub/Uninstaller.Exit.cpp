@@ -26,16 +26,9 @@ bool AnsiToOem(const char* ansi, String* oem) {
     if (wideLength <= 0) return false;
     wchar_t* wide = static_cast<wchar_t*>(MemAlloc(BaseHeap, sizeof(wchar_t) * wideLength));
     MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, wideLength);
-    BOOL usedDefault = FALSE;
-    int length = WideCharToMultiByte(CP_OEMCP, 0, wide, -1, nullptr, 0, nullptr, &usedDefault);
-    bool complete = false;
-    if (length > 0) {
-        usedDefault = FALSE;
-        char* buffer = oem->Reserve(static_cast<size_t>(length));
-        WideCharToMultiByte(CP_OEMCP, 0, wide, -1, buffer, length, nullptr, &usedDefault);
-        oem->SetLength(static_cast<size_t>(length - 1));
-        complete = !usedDefault;
-    }
+    // A look-alike for a letter without an OEM form (an "a" for an "a" with
+    // a tilde) would name another path: that counts as no OEM form.
+    bool complete = NarrowExactly(CP_OEMCP, wide, oem);
     MemFree(BaseHeap, wide);
     return complete;
 }

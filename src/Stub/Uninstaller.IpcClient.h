@@ -11,8 +11,9 @@
 int32_t NextIpcRequestId();
 
 // Writes the command into the command channel once its mutex is free,
-// calling `idle` after every try. 1 when written; 0 for an empty line, or
-// when the server's channel is gone.
+// calling `idle` after every try. 1 when written; 0 for an empty line, a
+// message longer than the channel's block, or when the server's channel is
+// gone.
 int IpcSendCommand(const char* commandLine, int32_t requestId, IdleCallback idle);
 
 // Waits for the result of that ID, taking it out of the result channel into

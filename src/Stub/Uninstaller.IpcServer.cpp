@@ -129,11 +129,14 @@ void RunIpcServerLoop(void* clientProcess) {
             // A client that has ended (faulted, or was ended) sends nothing
             // more: without this the server would poll for ever and never
             // delete its copy.
-            if (clientProcess && WaitForSingleObject(clientProcess, 0) == WAIT_OBJECT_0)
-                quit = true;
+            // A handle that cannot be waited on counts as a client gone.
+            if (clientProcess && WaitForSingleObject(clientProcess, 0) != WAIT_TIMEOUT) quit = true;
         } else {
             ServeIpcMessage(command.c_str(), &started, &quit);
         }
-        if (!started && GetTickCount() - start >= 10000) quit = true;
+        // Without the client's process there is no telling a slow client
+        // from one that never came; with it, a living client is waited for
+        // however long its start takes (a scan of the new copy, say).
+        if (!started && !clientProcess && GetTickCount() - start >= 10000) quit = true;
     }
 }

@@ -25,7 +25,11 @@ const DWORD LongestPath = 32768;
 
 String GetTemporaryFolder() {
     MARK_SOURCE();
-    String folder;
+    // A folder that the ANSI code page cannot spell (a Cyrillic user name
+    // under code page 1252) is used by its short form: the copy, its batch
+    // file and the log all name that one.
+    String folder = TemporaryFolderShortForm();
+    if (!folder.IsEmpty()) return folder;
     DWORD capacity = MAX_PATH + 1;
     for (;;) {
         DWORD length = GetTempPathA(capacity, folder.Reserve(capacity));
@@ -70,7 +74,8 @@ void StartTemporaryCopy(const String& executable) {
     }
     SHELLEXECUTEINFOA request = {};
     request.cbSize = sizeof(request);
-    request.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // A failure is the run's outcome, never a box of the shell's.
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     request.lpFile = executable.c_str();
     request.lpParameters = arguments.c_str();
     request.lpDirectory = folder.c_str();
@@ -229,7 +234,9 @@ void RunRelaunch() {
     OwnRemoval plan;
     PlanOwnRemoval(executable, dataFile, &plan);
     CopyAndStart(executable, dataFile);
-    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
+    if (plan.Listed &&
+        (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded ||
+         RunOutcome == OutcomeRestartStarted) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);
     LogOutcome("the uninstall ended: ");

@@ -287,7 +287,9 @@ int RunUninstall(const char* dataFilePath) {
                                        MB_ICONQUESTION | MB_YESNO);
             LogText(answer == IDYES ? "restart question: Yes, restarting" : "restart question: No");
         }
-        if (answer == IDYES) RestartComputer(0);
+        // Only a restart the system accepted is under way; a refused one is
+        // still needed.
+        if (answer == IDYES && RestartComputer(0) == 0) RunOutcome = OutcomeRestartStarted;
     } else if (!Unattended.Silent) {
         LocalizedTextsBox(Text::FinalTitle, Text::FinalMessage, MB_ICONINFORMATION);
     }

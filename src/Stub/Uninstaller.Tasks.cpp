@@ -277,6 +277,13 @@ int RunUninstallerTask(const TaskItem& item, int pass) {
         case TaskType::OpenInBrowser:
             if (const auto* d = DetailsOf<BrowserDetails>(item)) {
                 if (d->Address.IsEmpty()) break;
+                // Nobody would read the page, and under SYSTEM the browser
+                // would run as SYSTEM on a desktop nobody sees.
+                if (Unattended.Silent) {
+                    LogOperation("open web page", d->Address.c_str(), nullptr,
+                                 "skipped, unattended run");
+                    break;
+                }
                 // A browser never runs elevated: it starts whatever the user's
                 // settings name. The client of a split run sends every page to
                 // the user's own process, whatever RunForUser says; another

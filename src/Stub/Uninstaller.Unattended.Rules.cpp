@@ -129,6 +129,8 @@ uint32_t ExitCodeForOutcome(UninstallOutcome outcome) {
             return 0;
         case OutcomeRestartNeeded:
             return 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
+        case OutcomeRestartStarted:
+            return 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
         case OutcomeDeclined:
             return 1602;  // ERROR_INSTALL_USEREXIT
         case OutcomeAnotherInProgress:
@@ -144,6 +146,8 @@ UninstallOutcome OutcomeForExitCode(uint32_t code) {
             return OutcomeRemoved;
         case 3010:
             return OutcomeRestartNeeded;
+        case 1641:
+            return OutcomeRestartStarted;
         case 1602:
             return OutcomeDeclined;
         case 1618:
@@ -159,6 +163,8 @@ const char* OutcomeText(UninstallOutcome outcome) {
             return "removed";
         case OutcomeRestartNeeded:
             return "removed, restart needed";
+        case OutcomeRestartStarted:
+            return "removed, restarting";
         case OutcomeDeclined:
             return "declined by the user";
         case OutcomeAnotherInProgress:
@@ -216,8 +222,23 @@ bool PathIsInFolder(const char* path, const char* folder) {
 }
 
 String DeferredRemovalParameters(const char* executable, const List<String>& folders) {
-    // The same wait and deletion as the copy's own batch file.
-    String parameters = SelfDeletionParameters(executable, nullptr);
+    // A distribution tool looks at the product folder as soon as it has the
+    // exit code: the deletion is retried at short intervals (one echo to the
+    // local machine, without the second's wait between echoes) from the
+    // moment the process ends, never for more than 300 tries. Every group
+    // is in parentheses, so that the interpreters of Windows and of Wine,
+    // which end a loop's body differently, both run the folders' removal
+    // once, after the loop.
+    String quoted("\"");
+    quoted.Append(executable);
+    quoted.AppendChar('"');
+    String parameters("/C cd \\ & (for /L %i in (1,1,300) do (if exist ");
+    parameters.Append(quoted);
+    parameters.Append(" (del ");
+    parameters.Append(quoted);
+    parameters.Append(" 2>NUL & if exist ");
+    parameters.Append(quoted);
+    parameters.Append(" ping -n 1 127.0.0.1 >NUL)))");
     for (size_t i = 0; i < folders.Count(); i++) {
         // Without the final backslash: the interpreter reads \" as it is,
         // but a program that splits arguments would take it for a quote.

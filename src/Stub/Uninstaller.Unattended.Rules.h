@@ -37,16 +37,17 @@ bool BoxesSuppressed(const UnattendedSwitches& switches);
 enum UninstallOutcome {
     OutcomeRemoved,
     OutcomeRestartNeeded,      // removed; the product asks for a restart not made
+    OutcomeRestartStarted,     // removed; the restart the product asks for is under way
     OutcomeDeclined,           // the user declined the elevation prompt
     OutcomeAnotherInProgress,  // an installation or uninstallation holds the mutex
     OutcomeFailed,             // any other refusal or failure
 };
 
 // The codes of Windows Installer that distribution tools understand:
-// 0, 3010, 1602, 1618 and 1603.
+// 0, 3010, 1641, 1602, 1618 and 1603.
 uint32_t ExitCodeForOutcome(UninstallOutcome outcome);
 
-// The outcome behind a process's exit code; a code that is none of the five
+// The outcome behind a process's exit code; a code that is none of the six
 // (a crash, a process ended from outside) is a failure.
 UninstallOutcome OutcomeForExitCode(uint32_t code);
 
@@ -98,7 +99,7 @@ DispatchChoice ChooseDispatch(const char* commandLine);
 // backslash), letters compared in any case.
 bool PathIsInFolder(const char* path, const char* folder);
 
-// The command interpreter's parameters that wait until the first process has
-// ended, delete `executable`, then remove `folders` in their order (each only
-// if it is empty by then).
+// The command interpreter's parameters that retry deleting `executable`
+// until the first process has ended (a bounded number of short tries), then
+// remove `folders` in their order (each only if it is empty by then).
 String DeferredRemovalParameters(const char* executable, const List<String>& folders);

@@ -105,6 +105,9 @@ void RunUninstallerProcess() {
     InitRuntimeMachinery();
     ResetUninstallData();
     InstallErrorTrap();
+    // No box of the system's for a missing disk or a file it cannot open:
+    // nobody may be at the screen, and the engine reports no failed item.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     ReadUnattendedSwitches();
     ResetCsvFields();
     HMODULE advapi = LoadSystemLibrary("Advapi32.dll");

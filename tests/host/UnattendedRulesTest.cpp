@@ -134,9 +134,8 @@ TEST(ExitCodeForOutcome, TheCodesDistributionToolsReadAndBack) {
         UninstallOutcome Outcome;
         uint32_t Code;
     } rows[] = {
-        {OutcomeRemoved, 0},     {OutcomeRestartNeeded, 3010},
-        {OutcomeDeclined, 1602}, {OutcomeAnotherInProgress, 1618},
-        {OutcomeFailed, 1603},
+        {OutcomeRemoved, 0},     {OutcomeRestartNeeded, 3010},     {OutcomeRestartStarted, 1641},
+        {OutcomeDeclined, 1602}, {OutcomeAnotherInProgress, 1618}, {OutcomeFailed, 1603},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Code);
@@ -144,7 +143,7 @@ TEST(ExitCodeForOutcome, TheCodesDistributionToolsReadAndBack) {
         EXPECT_EQ(row.Outcome, OutcomeForExitCode(row.Code));
     }
     // A process that faulted or was ended from outside did not succeed.
-    for (uint32_t code : {1u, 259u, 999u, 0xC0000005u, 1641u})
+    for (uint32_t code : {1u, 259u, 999u, 0xC0000005u, 1642u})
         EXPECT_EQ(OutcomeFailed, OutcomeForExitCode(code)) << code;
 }
 
@@ -197,11 +196,15 @@ TEST(DeferredRemoval, TheFirstProcessesExecutableAndItsEmptiedFoldersGoOnceItHas
     List<String> folders;
     folders.Add(String("C:\\Program Files\\Tool\\bin\\"));
     folders.Add(String("C:\\Program Files\\Tool"));
-    EXPECT_STREQ(
-        "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del \"C:\\Program "
-        "Files\\Tool\\bin\\uninstall.exe\" & rmdir \"C:\\Program Files\\Tool\\bin\" & "
-        "rmdir \"C:\\Program Files\\Tool\"",
-        DeferredRemovalParameters(exe, folders).c_str());
+    // The folders go once, after the loop: the loop and its body are each
+    // grouped, since the interpreters of Windows and Wine end a bare body
+    // differently.
+    const std::string quoted = "\"C:\\Program Files\\Tool\\bin\\uninstall.exe\"";
+    EXPECT_EQ("/C cd \\ & (for /L %i in (1,1,300) do (if exist " + quoted + " (del " + quoted +
+                  " 2>NUL & if exist " + quoted +
+                  " ping -n 1 127.0.0.1 >NUL))) & rmdir \"C:\\Program Files\\Tool\\bin\" & "
+                  "rmdir \"C:\\Program Files\\Tool\"",
+              std::string(DeferredRemovalParameters(exe, folders).c_str()));
 }
 
 }  // namespace

@@ -67,6 +67,19 @@ std::string Read(const std::string& name) {
     return std::string(text.c_str(), text.Length());
 }
 
+DWORD WINAPI TryLockElsewhere(void* mutex) { return static_cast<DWORD>(TryLockMutex(mutex)); }
+
+// TryLockMutex from another thread, which owns nothing: its answer.
+int TryLockOnAnotherThread(ChannelHandle mutex) {
+    HANDLE thread = CreateThread(nullptr, 0, TryLockElsewhere, mutex, 0, nullptr);
+    if (!thread) return -1;
+    WaitForSingleObject(thread, INFINITE);
+    DWORD result = 99;
+    GetExitCodeThread(thread, &result);
+    CloseHandle(thread);
+    return static_cast<int>(result);
+}
+
 TEST_F(ChannelTest, WritesPutTheTextAndItsNulAtTheStartOnly) {
     std::string name = FreshName("block");
     ChannelHandle block = CreateSharedMemory(name.c_str(), ChannelSize);
@@ -114,6 +127,15 @@ TEST_F(ChannelTest, RefusesATextThatDoesNotFitWithItsNul) {
     EXPECT_EQ(RawBytes(block, ChannelSize), before) << "a refused text changed the block";
     EXPECT_EQ(Read(name), "keep");
 
+    // Under the mutex likewise: the caller learns that nothing was sent.
+    ChannelHandle mutex = CreateSharedMutex((name + "_M").c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WriteChannelUnderMutex(name.c_str(), mutex, tooLong.c_str(), nullptr), 0);
+    EXPECT_EQ(Read(name), "keep");
+    EXPECT_EQ(TryLockOnAnotherThread(mutex), 1) << "the mutex was given back";
+    EXPECT_EQ(TryLockMutex(mutex), 0);  // that thread abandoned it
+    EXPECT_EQ(CloseSharedMutex(mutex), 1);
+
     std::string longest(ChannelSize - 1, 'b');
     EXPECT_EQ(WriteSharedMemory(name.c_str(), longest.c_str()), 1);
     EXPECT_EQ(Read(name), longest);
@@ -141,19 +163,6 @@ TEST_F(ChannelTest, ABlockOfPartOfAPageHoldsTheWholePage) {
     FillRaw(block, 'f', page);
     EXPECT_EQ(Read(name), std::string(page, 'f'));
     EXPECT_EQ(CloseSharedMemory(block), 1);
-}
-
-DWORD WINAPI TryLockElsewhere(void* mutex) { return static_cast<DWORD>(TryLockMutex(mutex)); }
-
-// TryLockMutex from another thread, which owns nothing: its answer.
-int TryLockOnAnotherThread(ChannelHandle mutex) {
-    HANDLE thread = CreateThread(nullptr, 0, TryLockElsewhere, mutex, 0, nullptr);
-    if (!thread) return -1;
-    WaitForSingleObject(thread, INFINITE);
-    DWORD result = 99;
-    GetExitCodeThread(thread, &result);
-    CloseHandle(thread);
-    return static_cast<int>(result);
 }
 
 TEST_F(ChannelTest, CreatingAnExistingNameOpensTheSameObject) {
@@ -195,10 +204,13 @@ TEST_F(ChannelTest, LockingTakesAndGivesOnlyWhatIsThere) {
     ASSERT_NE(mutex, nullptr);
     // Created without an owner.
     EXPECT_EQ(TryLockOnAnotherThread(mutex), 1);
-    // That thread ended holding it: abandoned counts as not acquired, though
-    // the wait made this thread the owner.
+    // That thread ended holding it: abandoned counts as not acquired, and the
+    // try gives back what the wait made it own, so that the other side's next
+    // try succeeds too (it would fail for good if this side kept it).
     EXPECT_EQ(TryLockMutex(mutex), 0);
-    EXPECT_EQ(UnlockMutex(mutex), 1);
+    EXPECT_EQ(UnlockMutex(mutex), 0);
+    EXPECT_EQ(TryLockOnAnotherThread(mutex), 1);  // abandoned once more
+    EXPECT_EQ(TryLockMutex(mutex), 0);
     EXPECT_EQ(TryLockMutex(mutex), 1);
     EXPECT_EQ(UnlockMutex(mutex), 1);
     EXPECT_EQ(UnlockMutex(mutex), 0);  // not held any more

@@ -357,6 +357,16 @@ std::string UninstallerUnderTest() {
     return HarnessFolder() + "uninstall.exe";
 }
 
+std::string UninstallerTestBuild(const char* variable, const char* name) {
+    const char* configured = getenv(variable);
+    if (configured && *configured) {
+        std::string path = "Z:";
+        for (const char* p = configured; *p; p++) path += (*p == '/') ? '\\' : *p;
+        return path;
+    }
+    return HarnessFolder() + name;
+}
+
 unsigned UninstallerMachine() {
     std::string bytes = ReadFileBytes(UninstallerUnderTest());
     if (bytes.size() < 0x40) return 0;

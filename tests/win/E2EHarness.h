@@ -124,6 +124,11 @@ DWORD RunConsoleProgram(const std::string& commandLine, std::string* output);
 // The uninstaller under test: KW_UNINSTALL_EXE, or uninstall.exe beside the harness.
 std::string UninstallerUnderTest();
 
+// A test build of the uninstaller (uninstall_restart.exe, ...): the 32-bit
+// one that the environment variable `variable` names as a Unix path, or the
+// x86_64 one `name` beside the harness.
+std::string UninstallerTestBuild(const char* variable, const char* name);
+
 // The machine field of the uninstaller under test's PE header: 0x14C for
 // i386, 0x8664 for x86_64; 0 when it cannot be read.
 unsigned UninstallerMachine();

@@ -951,6 +951,70 @@ TEST_F(FullUninstall, ARequiredRestartIsNeverMadeUnattendedAndTheRunExitsWith301
     }
 }
 
+// A web page is for someone at the screen: an unattended run (under SYSTEM
+// it would start a browser as SYSTEM on a desktop nobody sees) skips it and
+// says so; the run that asks the user opens it (see the first test).
+TEST_F(FullUninstall, AnUnattendedRunOpensNoWebPage) {
+    const std::string log = Tools + "\\uninstall.log";
+    for (const char* switches : {"/SILENT", "/VERYSILENT /SUPPRESSMSGBOXES"}) {
+        CleanTemporaryCopies();
+        LayOutFiles(FullDataFile(0));
+        LayOutSystem();
+        DeleteFileA(RecorderLog.c_str());
+        DeleteFileA(log.c_str());
+        RunOutcome run = Uninstall(nullptr, std::string(switches) + " /LOG=" + Quoted(log));
+        ExpectCleanEnd(run);
+        EXPECT_TRUE(run.Boxes.empty()) << switches << "\n" << run.Describe();
+        EXPECT_EQ(ReadFileBytes(RecorderLog).find("goodbye"), std::string::npos)
+            << switches << "\n"
+            << ReadFileBytes(RecorderLog);
+        EXPECT_NE(ReadFileBytes(log).find(
+                      "open web page www.kwtest.example/goodbye: skipped, unattended run"),
+                  std::string::npos)
+            << switches << "\n"
+            << ReadFileBytes(log);
+        ExpectOnlyTheLeftFileRemains();
+    }
+}
+
+// A restart the run starts is reported as started (1641), as Windows
+// Installer does; one that Windows refuses is still only needed (3010). The
+// test build records the request instead of restarting Wine's session.
+TEST_F(FullUninstall, ARestartTheRunStartsExitsWith1641) {
+    const std::string record = Tools + "\\restart.txt";
+    const struct {
+        const char* Switches;
+        bool Refused;
+        DWORD Code;
+    } cases[] = {
+        {"/SILENT", false, 1641},
+        {"/SILENT", true, 3010},
+        // Not silent: asked and answered Yes, and the code stays 0.
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        DeleteFileA(record.c_str());
+        LayOutFiles(Localization() + Config("RebootRequired=1\r\n") +
+                    "[CreatedFiles]\r\n1=" + Product + "\\bin\\tool.exe\r\n");
+        WriteFileBytes(Product + "\\uninstall.exe",
+                       ReadFileBytes(UninstallerTestBuild("KW_UNINSTALL_RESTART_EXE",
+                                                          "uninstall_restart.exe")) +
+                           std::string(4, '\0'));
+        EnvironmentGuard recorded("KW_RESTART_RECORD", record);
+        EnvironmentGuard refused("KW_RESTART_REFUSED", c.Refused ? "1" : "0");
+        RunOutcome run = Uninstall(nullptr, c.Switches);
+        std::string where = std::string("switches: ") + c.Switches +
+                            (c.Refused ? ", refused" : ", accepted") + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        ASSERT_FALSE(run.Boxes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.Boxes.back().Title, "Restart") << where << run.Describe();
+        EXPECT_EQ(ReadFileBytes(record), "restart\r\n") << where;
+        ASSERT_FALSE(run.ExitCodes.empty()) << where;
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where << run.Describe();
+    }
+}
+
 TEST_F(FullUninstall, OnWindows98TheVariableLeavesAutoexecBat) {
     WineVersionGuard version("_Uninstall_0.exe", "win98");
     // Only the SET line of the product's own variable goes; a longer name

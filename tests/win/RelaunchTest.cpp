@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "E2EHarness.h"
 
@@ -131,6 +133,90 @@ TEST_F(Relaunch, AnUnusableTemporaryFolderFailsTheCopyWithoutWritingElsewhere) {
     EXPECT_EQ(GetFileAttributesA("C:\\NoSuchTemporaryFolder"), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(run.Started.empty()) << run.Describe();
     ExpectAllExitCodesZero(run);
+}
+
+// The user's temporary folder (TMP, which the system reads first) is
+// `folder`, made for the purpose, while the guard lives.
+class WideTemporaryFolder {
+public:
+    explicit WideTemporaryFolder(const std::wstring& folder) : folder_(folder) {
+        DWORD n = GetEnvironmentVariableW(L"TMP", saved_, MAX_PATH * 2);
+        had_ = n > 0 && n < MAX_PATH * 2;
+        for (size_t i = 3; i <= folder.size(); i++) {
+            if (i == folder.size() || folder[i] == L'\\')
+                CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
+        }
+        SetEnvironmentVariableW(L"TMP", folder.c_str());
+    }
+    ~WideTemporaryFolder() {
+        SetEnvironmentVariableW(L"TMP", had_ ? saved_ : nullptr);
+        for (const std::wstring& name : Copies()) DeleteFileW((folder_ + L"\\" + name).c_str());
+        RemoveDirectoryW(folder_.c_str());
+        RemoveDirectoryW(folder_.substr(0, folder_.rfind(L'\\')).c_str());
+    }
+    WideTemporaryFolder(const WideTemporaryFolder&) = delete;
+    WideTemporaryFolder& operator=(const WideTemporaryFolder&) = delete;
+
+    // The _Uninstall_* entries of the folder.
+    std::vector<std::wstring> Copies() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder_ + L"\\_Uninstall_*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            names.push_back(found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+private:
+    std::wstring folder_;
+    wchar_t saved_[MAX_PATH * 2] = {};
+    bool had_ = false;
+};
+
+// Users whose names the code pages cannot all spell. The interpreter reads
+// its batch file in the OEM code page (437 here), in which a look-alike
+// would name another folder; the program's own calls take ANSI paths (code
+// page 1252), in which the last two names cannot be written at all. Each
+// run copies itself, removes the product and leaves no copy behind.
+TEST_F(Relaunch, ATemporaryFolderOfAnyUserNameIsUsedAndLeftClean) {
+    const struct {
+        const wchar_t* Folder;
+        const char* Name;
+    } cases[] = {
+        {L"C:\\users\\Jo\u00e3o\\Temp", "Joao, a with tilde"},
+        {L"C:\\users\\S\u00f8ren\\Temp", "Soren, o with stroke"},
+        {L"C:\\users\\\u0141ukasz\\Temp", "Lukasz, L with stroke"},
+        {L"C:\\users\\\u0418\u0432\u0430\u043d\\Temp", "Ivan, in Cyrillic"},
+    };
+    const std::string log = "C:\\kw relaunch.log";
+    for (const auto& c : cases) {
+        DeleteFileA(log.c_str());
+        PlaceUninstaller(exe_, 0);
+        WriteFileBytes(product_ + "\\tool.txt", "tool");
+        WriteFileBytes(
+            data_, std::string(DataFile) + "[CreatedFiles]\r\n1=" + product_ + "\\tool.txt\r\n");
+        WideTemporaryFolder temp(c.Folder);
+        RunOutcome run =
+            RunAndWatch(Quoted(exe_) + " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log));
+        std::string text = ReadFileBytes(log);
+        std::string where = std::string(c.Name) + "\n" + text;
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        ASSERT_FALSE(run.ExitCodes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], 0u) << where << run.Describe();
+        EXPECT_FALSE(FileExists(product_ + "\\tool.txt")) << where;
+        EXPECT_NE(text.find("the uninstall ended: removed, exit code 0"), std::string::npos)
+            << where;
+        std::vector<std::wstring> left = temp.Copies();
+        for (int i = 0; i < 100 && !left.empty(); i++) {
+            Sleep(100);
+            left = temp.Copies();
+        }
+        EXPECT_TRUE(left.empty()) << where << left.size() << " copies left";
+    }
+    DeleteFileA(log.c_str());
 }
 
 struct PathCase {

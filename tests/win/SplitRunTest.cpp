@@ -597,4 +597,44 @@ TEST_F(SplitRun, ADeclinedElevationPromptRemovesNothingAndEndsWith1602WhenSilent
     DeleteFileA(log.c_str());
 }
 
+// A per-user command longer than a channel's block (one long key path is
+// enough) cannot be sent: the client's call gives 0, as for a command the
+// server never got, instead of waiting for ever for its reply, and the run
+// goes on to its normal end.
+TEST_F(SplitRun, ACommandLongerThanTheChannelIsNotSentAndTheRunEnds) {
+    std::string exe = product_ + "\\uninstall.exe";
+    WriteFileBytes(exe, ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
+    std::string data = ProductData(product_);
+    data.replace(data.find("Items=U,M,V"), 11, "Items=L,U,M,V");
+    data += "[L]\r\nType=0\r\nBaseKey=0\r\nKeyPath=Software\\KwSplitTest\\" +
+            std::string(40 * 1024, 'k') + "\r\n";
+    WriteFileBytes(product_ + "\\uninstall.dat", data);
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES", nullptr, 60000);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    ExpectCleanEnd(run);
+}
+
+// A client whose start takes longer than the server's 10 s for the first
+// command (a scan of the new copy, say) is waited for while its process
+// lives: the server has its handle. The test build makes the client's
+// process at once and lets it run 12 s later.
+TEST_F(SplitRun, TheServerWaitsForASlowClientWhileItsProcessLives) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(
+        UninstallerTestBuild("KW_UNINSTALL_SLOW_CLIENT_EXE", "uninstall_slow_client.exe"));
+    ASSERT_FALSE(bytes.empty());
+    WriteFileBytes(exe, bytes + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES", nullptr, 60000);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    ExpectCleanEnd(run);
+}
+
 }  // namespace

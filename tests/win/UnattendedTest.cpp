@@ -3,6 +3,7 @@
 // the run's outcome as the first process's exit code.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -218,6 +219,101 @@ TEST_F(Unattended, ARunEndedByAWindowThatCannotBeMadeLogsItsOutcomeLast) {
         EXPECT_EQ(ReadFileBytes(data_), data) << where << "nothing was removed";
         // The copy and its data file still go.
         EXPECT_TRUE(TemporaryCopiesLeftBySelfDeletion().empty()) << where;
+    }
+}
+
+// The program tasks of a product whose programs nobody may watch start.
+class ProgramTasks : public Unattended {
+protected:
+    void SetUp() override {
+        Unattended::SetUp();
+        program_ = product_ + "\\rec.exe";
+        ASSERT_TRUE(CopyFileA((HarnessFolder() + "recording_program.exe").c_str(), program_.c_str(),
+                              FALSE));
+        SetEnvironmentVariableA("KW_RECORD_FILE", record_.c_str());
+        DeleteFileA(record_.c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("KW_RECORD_FILE", nullptr);
+        DeleteFileA(record_.c_str());
+        Unattended::TearDown();
+    }
+    // Anyone may remove it; its one task runs `path` in the second pass.
+    static std::string WithProgram(const std::string& path, int runMode, int runHidden) {
+        return DataFile("CanBeUninstalledByOthers=1\r\n",
+                        "[UninstallerTasks]\r\nItems=P\r\n[P]\r\nType=0\r\nWin2000=1\r\nWinXP=1\r\n"
+                        "WinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\n"
+                        "WinServer2012=1\r\nProgramPath=" +
+                            path + "\r\nCommandLine=/x\r\nRunMode=" + std::to_string(runMode) +
+                            "\r\nExecutionTime=1\r\nRunHidden=" + std::to_string(runHidden) +
+                            "\r\nWaitUntilQuit=1\r\nRunForUser=0\r\n");
+    }
+
+    std::string program_;
+    std::string record_ = "C:\\kw unattended record.txt";
+};
+
+// A program started through the shell that is not there: the shell's own
+// "not found" box would wait for a user, who is not there in an unattended
+// run, and is never the engine's way of reporting a failed item anyway.
+TEST_F(ProgramTasks, AMissingProgramShowsNoBoxOfTheSystemsSilentOrNot) {
+    const struct {
+        const char* Switches;
+        std::vector<std::string> Titles;  // the product's own boxes only
+    } cases[] = {
+        {"/VERYSILENT /SUPPRESSMSGBOXES", {}},
+        {"", {"Remove Tool", "Tool removed"}},
+    };
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        RunOutcome run = Uninstall(WithProgram(product_ + "\\gone.exe", 1, 1), 0, c.Switches);
+        std::string where = std::string("switches: ") + c.Switches + "\n";
+        std::vector<std::string> titles;
+        for (const SeenBox& box : run.Boxes) titles.push_back(box.Title);
+        EXPECT_EQ(titles, c.Titles) << where << run.Describe();
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        ASSERT_FALSE(run.ExitCodes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.ExitCodes[0], 0u) << where << run.Describe();
+        // Every process of the run asks the system for no box of its own
+        // (Wine's own libraries may set other modes; they are not counted).
+        size_t asked = 0;
+        for (const TracedCall& call : run.Traced) {
+            if (call.Function == "kernel32.seterrormode" && !call.Arguments.empty() &&
+                strtoul(call.Arguments[0].c_str(), nullptr, 16) ==
+                    (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX))
+                asked++;
+        }
+        EXPECT_GE(asked, 2u) << where << "the first process and the copy";
+        EXPECT_TRUE(TemporaryCopiesLeftBySelfDeletion().empty()) << where;
+    }
+}
+
+// RunHidden 1 hides a directly started program whatever show state the
+// uninstaller itself was given; RunHidden 0 leaves the program its own.
+TEST_F(ProgramTasks, ADirectStartWithRunHiddenIsHiddenInEveryRun) {
+    const struct {
+        const char* Switches;
+        int RunHidden;
+        const char* Show;  // wShowWindow, then 1 when STARTF_USESHOWWINDOW was set
+    } cases[] = {
+        {"", 1, "0 1"},
+        {"/VERYSILENT /SUPPRESSMSGBOXES", 1, "0 1"},
+        // Shown, with the flags as the copy was given them.
+        {"", 0, "5 "},
+    };
+    for (const auto& c : cases) {
+        CleanTemporaryCopies();
+        DeleteFileA(record_.c_str());
+        RunOutcome run = Uninstall(WithProgram(program_, 0, c.RunHidden), 0, c.Switches);
+        std::string where = std::string("switches: ") + c.Switches + ", RunHidden " +
+                            std::to_string(c.RunHidden) + "\n";
+        EXPECT_FALSE(run.TimedOut) << where << run.Describe();
+        std::string record = ReadFileBytes(record_);
+        ASSERT_FALSE(record.empty()) << where << run.Describe();
+        // The third line of the record is the show state.
+        size_t first = record.find("\r\n");
+        size_t second = record.find("\r\n", first + 2);
+        EXPECT_EQ(record.substr(second + 2, strlen(c.Show)), c.Show) << where << record;
     }
 }
 

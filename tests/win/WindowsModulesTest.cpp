@@ -79,6 +79,32 @@ TEST(GetExecutablePath, IsTheRunningModule) {
     EXPECT_STREQ(GetExecutablePath().c_str(), path);
 }
 
+// Under Wine's default code pages, 1252 and 437: a letter that the system
+// replaces by a look-alike without saying so (best fit) has no exact form.
+TEST(NarrowExactly, ALookAlikeIsNoExactForm) {
+    ASSERT_EQ(GetACP(), 1252u);
+    ASSERT_EQ(GetOEMCP(), 437u);
+    const struct {
+        const wchar_t* Text;
+        unsigned CodePage;
+        bool Exact;
+        const char* Spelled;  // as far as it goes
+    } cases[] = {
+        {L"C:\\Temp", CP_OEMCP, true, "C:\\Temp"},
+        {L"Jo\u00e3o", CP_ACP, true, "Jo\xe3o"},
+        {L"Jo\u00e3o", CP_OEMCP, false, "Joao"},
+        {L"S\u00f8ren", CP_OEMCP, false, "Soren"},
+        {L"\u0141ukasz", CP_ACP, false, "Lukasz"},
+        {L"\u0418\u0432\u0430\u043d", CP_ACP, false, "????"},
+        {L"", CP_ACP, true, ""},
+    };
+    for (const auto& c : cases) {
+        String out;
+        EXPECT_EQ(NarrowExactly(c.CodePage, c.Text, &out), c.Exact) << c.Spelled;
+        EXPECT_STREQ(out.c_str(), c.Spelled);
+    }
+}
+
 TEST(GetOSVersionCode, IsStableAndKnownUnderWine) {
     int code = GetOSVersionCode();
     EXPECT_EQ(code, GetOSVersionCode());
