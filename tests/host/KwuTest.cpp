@@ -618,7 +618,8 @@ TEST(KwuPlan, MarksWhatAnUnattendedRunSkipsAndAKeptFileThatAFolderTaskDeletedBef
                                 "[Page]\nType=7\nWin8=1\nAddress=www.example.com/bye\n"
                                 "[CreatedFiles]\n1=C:\\P\\Data\\settings.ini\n2=C:\\P\\keep.ini\n"
                                 "[LeaveFiles]\n1=C:\\P\\Data\\Settings.ini\n2=C:\\P\\keep.ini\n"));
-    const std::string page = "[Page] open www.example.com/bye in the browser";
+    const std::string page =
+        "[Page] open www.example.com/bye in the browser (never by an elevated process)";
     const std::string purged =
         "delete C:\\P\\Data\\settings.ini; kept: LeaveFiles, but the folder "
         "task [Purge] has deleted it before";
@@ -628,7 +629,7 @@ TEST(KwuPlan, MarksWhatAnUnattendedRunSkipsAndAKeptFileThatAFolderTaskDeletedBef
     std::vector<std::string> lines = Lines(attended.Out);
     ASSERT_EQ(lines.size(), 11u) << attended.Out;
     EXPECT_EQ(lines[0], path + " on Win8: 4 items move the bar");
-    EXPECT_EQ(lines[3], "   2  50%  " + page);
+    EXPECT_EQ(lines[3], "   2  50%  " + page + "; as the user in a split run");
     EXPECT_EQ(lines[6], "   4  75%  " + purged);
     EXPECT_EQ(lines[7], "   5 100%  " + kept);
     // The same plan, with the page marked; the bar moves as before.
