@@ -9,6 +9,7 @@
 #include "MiscShared.h"
 #include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.CloseItems.h"
 #include "Uninstaller.DataFile.h"
 #include "Uninstaller.Driver.Decision.h"
@@ -16,6 +17,7 @@
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcServer.h"
+#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
@@ -113,8 +115,12 @@ void SetUpClient(const String& argument1, const String& argument2) {
         // A declined elevation prompt ends the run without a message. The
         // client's process is watched, so that a client that ends without
         // saying so does not leave this process serving for ever.
+        // The prompt starts the product's own uninstaller, never this copy,
+        // which the user can replace before consenting.
         void* client = nullptr;
-        if (RunElevated("", parameters.c_str(), &client)) {
+        String origin = OriginArgument(GetCommandLineA());
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        if (!origin.IsEmpty() && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
             LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             UseMillisecondTimer();
@@ -141,6 +147,31 @@ void SetUpClient(const String& argument1, const String& argument2) {
     End();
 }
 
+// An elevated run works from a clean room only. A split run's client was
+// started by the user's side, which chose the program: it acts only on a
+// program and data file that only administrators can change, the copy in the
+// clean room included.
+void EnterCleanRoom(const String& executable, const String& argument1, const String& argument2,
+                    bool client) {
+    MARK_SOURCE();
+    if (client && !IsAdminOnlySource(executable.c_str(), DataFilePath.c_str()))
+        RefuseUntrustedSource(executable.c_str());
+    if (IsInCleanRoom(executable.c_str())) {
+        CleanRoomRun = 1;
+        return;
+    }
+    MARK_SOURCE();
+    String arguments("/StartUninstall");
+    if (client) {
+        arguments.AppendChar(' ');
+        arguments.Append(argument1);
+        arguments.AppendChar(' ');
+        arguments.Append(argument2);
+    }
+    arguments.Append(UnattendedSwitchesText(Unattended));
+    RunFromCleanRoom(arguments);
+}
+
 void TakeSingleInstanceMutex() {
     MARK_SOURCE();
     const char* name = SingleInstanceMutexName(OSCode);
@@ -163,8 +194,9 @@ void RunUninstallDriver() {
     DataFilePath = ExeSiblingPath(executable.c_str(), "dat");
     String argument1 = GetArgument(1);
     String argument2 = GetArgument(2);
-    if (IsIpcClientArguments(argument1.c_str(), argument2.c_str()))
-        SetUpClient(argument1, argument2);
+    bool client = IsIpcClientArguments(argument1.c_str(), argument2.c_str());
+    if (client || NeedsCleanRoom()) EnterCleanRoom(executable, argument1, argument2, client);
+    if (client) SetUpClient(argument1, argument2);
 
     MARK_SOURCE();
     RunModeInputs inputs = {};

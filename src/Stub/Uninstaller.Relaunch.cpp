@@ -10,8 +10,12 @@
 #include "../ProcessStart.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
+#include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.DataFile.h"
+#include "Uninstaller.Driver.Decision.h"
+#include "Uninstaller.Exit.h"
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
@@ -46,24 +50,21 @@ void DeleteIfFile(const char* path) {
     if (QueryFileSize(path) >= 0) DeleteFileA(path);
 }
 
-void StartTemporaryCopy(const String& executable) {
+// Starts the copy `executable` with `arguments`; waits for it and takes its
+// outcome when `wait`.
+void StartTemporaryCopy(const String& executable, const String& arguments, bool wait) {
     MARK_SOURCE();
     String folder = FolderOfPath(executable.c_str());
-    // The switches follow the copy's own argument, so that its command line
-    // reads as it always has when none is given.
-    String arguments("/StartUninstall");
-    arguments.Append(UnattendedSwitchesText(Unattended));
     String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     ProcessGuard copy(
         StartProcess(nullptr, commandLine.c_str(), folder.c_str(), StartShowUnset, StartPlain));
     if (copy.IsValid()) {
         LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
-        // Only a silent run is waited for: its exit code is the run's outcome.
-        if (Unattended.Silent) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
+        if (wait) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
         return;
     }
     MARK_SOURCE();
-    if (!Unattended.Silent) {
+    if (!wait) {
         ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
                       SW_SHOWNORMAL);
         return;
@@ -148,19 +149,37 @@ void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval
 // copy deletes itself.
 void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) {
     MARK_SOURCE();
-    char interpreter[MAX_PATH + 1];
-    DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
-    if (length == 0 || length >= sizeof(interpreter)) return;
+    String interpreter = CommandInterpreter();
+    if (interpreter.IsEmpty()) return;
     String parameters = DeferredRemovalParameters(executable.c_str(), plan.Folders);
     HINSTANCE started =
-        ShellExecuteA(nullptr, "open", interpreter, parameters.c_str(), "", SW_HIDE);
+        ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
     LogOperation("delete file", executable.c_str(), nullptr,
                  reinterpret_cast<INT_PTR>(started) > 32
                      ? "left to the interpreter, once this process has ended"
                      : "failed, the interpreter could not be started");
 }
 
-void CopyAndStart(const String& executable, const String& dataFile) {
+// Copies the executable and its data file into a new clean room, both before
+// anything there is read. False when the room or a copy cannot be made.
+bool CopyIntoCleanRoom(const String& executable, const String& dataFile, String* copy) {
+    MARK_SOURCE();
+    String room = MakeCleanRoom();
+    if (room.IsEmpty()) return false;
+    *copy = TemporaryCopyCandidate(room.c_str(), 0, "exe");
+    String data = TemporaryCopyCandidate(room.c_str(), 0, "dat");
+    if (CopyFileA(executable.c_str(), copy->c_str(), TRUE) &&
+        CopyFileA(dataFile.c_str(), data.c_str(), TRUE))
+        return true;
+    MARK_SOURCE();
+    DeleteIfFile(copy->c_str());
+    DeleteIfFile(data.c_str());
+    RemoveDirectoryA(room.c_str());
+    return false;
+}
+
+void CopyAndStart(const String& executable, const String& dataFile, const String& arguments,
+                  bool cleanRoom, bool wait) {
     MARK_SOURCE();
     // An executable without the "exe" extension has no data file beside it;
     // the message then names the executable itself.
@@ -173,6 +192,17 @@ void CopyAndStart(const String& executable, const String& dataFile) {
     }
 
     MARK_SOURCE();
+    if (cleanRoom) {
+        String copy;
+        if (CopyIntoCleanRoom(executable, dataFile, &copy)) {
+            StartTemporaryCopy(copy, arguments, wait);
+            return;
+        }
+        const char* text = "Could not initialize uninstallation.";
+        LogFormat("%s The clean room could not be made.", text);
+        UnattendedMessageBox(text, "Error", MB_OK | MB_ICONERROR, IDOK);
+        return;
+    }
     String folder = GetTemporaryFolder();
     // Without a temporary folder the copy would land in the current folder,
     // which the program does not own: report it as a failed copy instead.
@@ -209,28 +239,71 @@ void CopyAndStart(const String& executable, const String& dataFile) {
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
         return;
     }
-    StartTemporaryCopy(temporaryExe);
+    StartTemporaryCopy(temporaryExe, arguments, wait);
+}
+
+// The relaunch proper: a run that is waited for first reads what it will
+// have to remove of its own place, and removes its executable afterwards.
+void Relaunch(const String& arguments, bool cleanRoom, bool wait) {
+    MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
+    if (!wait) {
+        CopyAndStart(executable, dataFile, arguments, cleanRoom, false);
+        return;
+    }
+    OwnRemoval plan;
+    PlanOwnRemoval(executable, dataFile, &plan);
+    CopyAndStart(executable, dataFile, arguments, cleanRoom, true);
+    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
+        QueryFileSize(executable.c_str()) >= 0)
+        RemoveOwnExecutableLater(executable, plan);
+    LogOutcome("the uninstall ended: ");
 }
 
 }  // namespace
 
 void RunRelaunch() {
     MARK_SOURCE();
-    String executable = GetExecutablePath();
-    String dataFile = ExeSiblingPath(executable.c_str(), "dat");
     if (!Unattended.LogPath.IsEmpty())
-        LogFormat("uninstaller started from %s%s", executable.c_str(),
+        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
                   UnattendedSwitchesText(Unattended).c_str());
-    // Without a silent switch the copy runs on its own and reports nothing.
-    if (!Unattended.Silent) {
-        CopyAndStart(executable, dataFile);
-        return;
+    // The switches follow the copy's own argument, so that its command line
+    // reads as it always has when none is given.
+    String arguments("/StartUninstall");
+    arguments.Append(UnattendedSwitchesText(Unattended));
+    bool cleanRoom = NeedsCleanRoom();
+    // A copy without the rights it needs serves an elevated run: that run
+    // starts from the product's own uninstaller, never from the copy, which
+    // the user can change.
+    if (!UserIsAdmin && !cleanRoom) {
+        arguments.Append(" /ORIGIN=\"");
+        arguments.Append(GetExecutablePath());
+        arguments.AppendChar('"');
     }
-    OwnRemoval plan;
-    PlanOwnRemoval(executable, dataFile, &plan);
-    CopyAndStart(executable, dataFile);
-    if (plan.Listed && (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded) &&
-        QueryFileSize(executable.c_str()) >= 0)
-        RemoveOwnExecutableLater(executable, plan);
-    LogOutcome("the uninstall ended: ");
+    // Without a silent switch the copy runs on its own and reports nothing.
+    Relaunch(arguments, cleanRoom, Unattended.Silent);
+}
+
+void RunFromCleanRoom(const String& arguments) {
+    MARK_SOURCE();
+    // This process holds its executable: it waits for the copy, whose
+    // outcome it passes on, and removes the executable afterwards when the
+    // product lists it.
+    Relaunch(arguments, true, true);
+    ShutDownProcess();
+}
+
+void RefuseUntrustedSource(const char* executable) {
+    MARK_SOURCE();
+    LogFormat(
+        "refused: users without administrative rights can change %s, its data file or its "
+        "folder; an elevated run acts only on what administrators wrote",
+        executable);
+    const DriverMessage& message = GetDriverMessage(MessageTampered);
+    UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
+    RunOutcome = OutcomeFailed;
+    LogOutcome("this process ends: ");
+    // Nothing of this place is deleted: its files are not the run's own.
+    ShutDownProcess();
 }
