@@ -5,7 +5,7 @@
 
 namespace {
 
-const char CleanRoomPrefix[] = "kwu{";
+const char CleanRoomPrefix[] = "kwu-";
 const char OriginName[] = "/origin=";
 
 // `text` without its final backslash.

@@ -9,6 +9,7 @@
 #include "../SourceMark.h"
 #include "OSVersionEx.h"
 #include "SecurityFunctions.h"
+#include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Unattended.h"
 
@@ -85,9 +86,12 @@ String MakeCleanRoom() {
     // taken as the clean room.
     for (int attempt = 0; attempt < 4 && room.IsEmpty(); attempt++) {
         MARK_SOURCE();
+        // The GUID without its braces, which the interpreter's "rd" of some
+        // systems does not take.
+        String guid = NewGuidString();
         String name(temp);
-        name.Append("\\kwu");
-        name.Append(NewGuidString());
+        name.Append("\\kwu-");
+        name.Append(guid.c_str() + 1, guid.Length() - 2);
         if (CreateDirectoryA(name.c_str(), &attributes)) {
             room = name;
             room.AppendChar('\\');
@@ -118,6 +122,9 @@ void RemoveCleanRoomLater(const char* executable) {
     MARK_SOURCE();
     String interpreter = CommandInterpreter();
     String parameters = CleanRoomRemovalParameters(executable);
+    // Started in the system folder: a process whose current folder is the
+    // room, as this one's is, keeps the room from being removed.
     if (!interpreter.IsEmpty())
-        ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
+        ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(),
+                      FolderOfPath(interpreter.c_str()).c_str(), SW_HIDE);
 }

@@ -36,7 +36,7 @@ String CommandInterpreter();
 
 // The pure parts.
 
-// True when `executable`'s folder is named "kwu{...}" and lies directly in
+// True when `executable`'s folder is named "kwu-..." and lies directly in
 // `windowsTemp` (compared without letter case).
 bool IsCleanRoomPath(const char* windowsTemp, const char* executable);
 

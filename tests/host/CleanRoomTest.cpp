@@ -186,22 +186,22 @@ TEST(CleanRoomRules, PathsNamesAndCommands) {
         const char* Executable;
         bool Expected;
     } paths[] = {
-        {"C:\\Windows\\Temp\\kwu{0A1B}\\_Uninstall_0.exe", true},
-        {"c:\\windows\\temp\\KWU{0A1B}\\_Uninstall_0.exe", true},
-        {"C:\\Windows\\Temp\\kwu{0A1B}\\sub\\_Uninstall_0.exe", false},
+        {"C:\\Windows\\Temp\\kwu-0A1B\\_Uninstall_0.exe", true},
+        {"c:\\windows\\temp\\KWU-0A1B\\_Uninstall_0.exe", true},
+        {"C:\\Windows\\Temp\\kwu-0A1B\\sub\\_Uninstall_0.exe", false},
         {"C:\\Windows\\Temp\\_Uninstall_0.exe", false},
         {"C:\\Windows\\Temp\\other\\_Uninstall_0.exe", false},
-        {"C:\\Users\\u\\AppData\\Local\\Temp\\kwu{0A1B}\\_Uninstall_0.exe", false},
-        {"C:\\Windows\\Temp2\\kwu{0A1B}\\_Uninstall_0.exe", false},
+        {"C:\\Users\\u\\AppData\\Local\\Temp\\kwu-0A1B\\_Uninstall_0.exe", false},
+        {"C:\\Windows\\Temp2\\kwu-0A1B\\_Uninstall_0.exe", false},
     };
     for (const auto& p : paths)
         EXPECT_EQ(IsCleanRoomPath("C:\\Windows\\Temp", p.Executable), p.Expected) << p.Executable;
-    EXPECT_FALSE(IsCleanRoomPath("", "kwu{0A1B}\\_Uninstall_0.exe"));
+    EXPECT_FALSE(IsCleanRoomPath("", "kwu-0A1B\\_Uninstall_0.exe"));
 
-    EXPECT_STREQ(CleanRoomRemovalParameters("C:\\Windows\\Temp\\kwu{1}\\_Uninstall_0.exe").c_str(),
+    EXPECT_STREQ(CleanRoomRemovalParameters("C:\\Windows\\Temp\\kwu-1\\_Uninstall_0.exe").c_str(),
                  "/C cd \\ & ping -n 5 -w 1000 127.0.0.1 >NUL & del "
-                 "\"C:\\Windows\\Temp\\kwu{1}\\_Uninstall_0.exe\" & rd /s /q "
-                 "\"C:\\Windows\\Temp\\kwu{1}\"");
+                 "\"C:\\Windows\\Temp\\kwu-1\\_Uninstall_0.exe\" & rd /s /q "
+                 "\"C:\\Windows\\Temp\\kwu-1\"");
 
     const struct {
         const char* CommandLine;

@@ -20,6 +20,42 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The Windows temporary folder, where the clean rooms are made, with a
+// trailing backslash.
+std::string WindowsTemporaryFolder() {
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\Temp\\";
+}
+
+// The clean rooms that exist now: folders "kwu-..." in that folder.
+std::vector<std::string> CleanRooms() {
+    std::vector<std::string> rooms;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((WindowsTemporaryFolder() + "kwu-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return rooms;
+    do {
+        rooms.push_back(WindowsTemporaryFolder() + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return rooms;
+}
+
+// The clean rooms left once the self-deletion has had its time.
+std::vector<std::string> CleanRoomsLeft() {
+    std::vector<std::string> rooms = CleanRooms();
+    for (int i = 0; i < 100 && !rooms.empty(); i++) {
+        Sleep(100);
+        rooms = CleanRooms();
+    }
+    return rooms;
+}
+
+bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           _strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
 // In the registry view of the uninstaller under test: a 32-bit one sees
 // HKLM\Software through Wow6432Node.
 bool KeyThere(HKEY root, const std::string& path) { return KeyPresent(root, path); }
@@ -119,6 +155,7 @@ class SplitRun : public ::testing::Test {
 protected:
     void SetUp() override {
         CleanTemporaryCopies();
+        for (const std::string& room : CleanRooms()) RemoveTree(room);
         MakeFreshFolder(product_);
         WriteFileBytes(product_ + "\\tool.txt", "tool");
         MakeKey(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User");
@@ -145,17 +182,22 @@ void ExpectCleanEnd(const RunOutcome& run) {
     EXPECT_TRUE(TemporaryCopies().empty());
 }
 
+std::string LimitedUninstaller();
+
 TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     TestServer server;
     ASSERT_TRUE(server.Open());
     server.KeyExistsAnswer = "0";  // the server says the user's key is not there
     server.Start();
-    // The elevated copy as the product's server would start it.
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 1);
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    // The product's own uninstaller as the product's server has the
+    // elevation prompt start it.
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller());
+    ASSERT_FALSE(bytes.empty()) << LimitedUninstaller();
+    WriteFileBytes(exe, bytes + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
     RunOutcome run =
-        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+        RunAndWatch(Quoted(exe) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                     " /IPCServerResult=" + server.ResultName);
     server.Stop = true;
     WaitForSingleObject(server.Thread, 5000);
@@ -182,9 +224,46 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
     EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
     EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
-    // An elevated client starts no interpreter on a file the user can
-    // change: its server does that.
-    EXPECT_TRUE(run.ShellExecuted.empty()) << run.Describe();
+    // The client worked from a clean room, copied there by the product's
+    // uninstaller with the same command line, and removed it at its end by
+    // the system's own interpreter, with no file anyone could change.
+    ASSERT_EQ(run.Started.size(), 1u) << run.Describe();
+    std::string room = WindowsTemporaryFolder() + "kwu-";
+    EXPECT_TRUE(StartsWithFolded(run.Started[0].CommandLine, "\"" + room)) << run.Describe();
+    EXPECT_NE(run.Started[0].CommandLine.find("\\_Uninstall_0.exe\" /StartUninstall "
+                                              "/IPCServerCommand=" +
+                                              server.CommandName +
+                                              " /IPCServerResult=" + server.ResultName),
+              std::string::npos)
+        << run.Describe();
+    ASSERT_EQ(run.ShellExecuted.size(), 1u) << run.Describe();
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(
+        _stricmp(run.ShellExecuted[0].File.c_str(), (std::string(system) + "\\cmd.exe").c_str()), 0)
+        << run.Describe();
+    // The folder as the copy names itself: Wine may spell it in lower case.
+    std::string commands = run.ShellExecuted[0].Parameters;
+    std::string folder = run.Started[0].CurrentDirectory;
+    for (std::string* text : {&commands, &folder})
+        CharLowerBuffA(&(*text)[0], static_cast<DWORD>(text->size()));
+    EXPECT_NE(commands.find("& rd /s /q \"" + folder.substr(0, folder.size() - 1) + "\""),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(commands.find(".bat"), std::string::npos) << run.Describe();
+    // The room was made with an access list for SYSTEM and Administrators
+    // alone, cut from what the temporary folder would pass on.
+    bool described = false;
+    for (const TracedCall& call : run.Traced) {
+        if (call.Function != "advapi32.convertstringsecuritydescriptortosecuritydescriptora")
+            continue;
+        described = true;
+        ASSERT_FALSE(call.Arguments.empty());
+        EXPECT_EQ(call.Arguments[0], "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    }
+    EXPECT_TRUE(described) << run.Describe();
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+    EXPECT_TRUE(FileExists(exe)) << "the product's own uninstaller is not the run's to delete";
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
 }
@@ -366,6 +445,159 @@ TEST_F(SplitRun, ADeclinedElevationPromptRemovesNothingAndEndsWith1602WhenSilent
         EXPECT_TRUE(TemporaryCopies().empty()) << where;
     }
     DeleteFileA(log.c_str());
+}
+
+std::string WritableUninstaller() {
+    return TestBuild("KW_UNINSTALL_WRITABLE_EXE", "uninstall_writable.exe");
+}
+
+std::string WithTrailer(const std::string& build, char trailer) {
+    std::string bytes = ReadFileBytes(build);
+    return bytes.empty() ? bytes : bytes + std::string(1, trailer) + std::string(3, '\0');
+}
+
+const char TamperedText[] =
+    "This uninstaller has been tampered with. Uninstallation cannot continue.";
+
+// An elevated client acts only on a program and data file that only
+// administrators can change. The shipped exe reads the access list itself:
+// the user's own temporary folder fails it, under Wine as on Windows; the
+// test build answers as for a product installed where users can write.
+TEST_F(SplitRun, AClientWhoseFilesUsersCanChangeActsOnNothing) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    const struct {
+        const char* Name;
+        std::string Folder;
+        std::string Build;
+    } cases[] = {
+        {"the shipped exe in the user's temporary folder", TemporaryFolder(),
+         UninstallerUnderTest()},
+        {"a product folder that users can change", product_ + "\\", WritableUninstaller()},
+    };
+    for (const auto& c : cases) {
+        std::string exe = c.Folder + "_Uninstall_0.exe", data = c.Folder + "_Uninstall_0.dat";
+        std::string bytes = WithTrailer(c.Build, 1);
+        ASSERT_FALSE(bytes.empty()) << c.Build;
+        WriteFileBytes(exe, bytes);
+        WriteFileBytes(data, ProductData(product_));
+        RunOutcome run =
+            RunAndWatch(Quoted(exe) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                        " /IPCServerResult=" + server.ResultName);
+        ASSERT_EQ(run.Boxes.size(), 1u) << c.Name << "\n" << run.Describe();
+        EXPECT_EQ(run.Boxes[0].Title, "Error") << c.Name;
+        EXPECT_EQ(run.Boxes[0].Text, TamperedText) << c.Name;
+        EXPECT_TRUE(run.Started.empty()) << c.Name << "\n" << run.Describe();
+        EXPECT_TRUE(run.ShellExecuted.empty()) << c.Name << "\n" << run.Describe();
+        EXPECT_TRUE(server.Received.empty()) << c.Name;
+        EXPECT_TRUE(FileExists(product_ + "\\tool.txt")) << c.Name;
+        EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine")) << c.Name;
+        // Nothing of the refused place is deleted either.
+        EXPECT_TRUE(FileExists(exe) && FileExists(data)) << c.Name;
+        EXPECT_TRUE(CleanRooms().empty()) << c.Name;
+        DeleteFileA(exe.c_str());
+        DeleteFileA(data.c_str());
+    }
+}
+
+// The same refusal in a whole silent run: the distribution tool learns it
+// from the first process's exit code, the log says why.
+TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string log = TemporaryFolder() + "kw writable.log";
+    DeleteFileA(log.c_str());
+    WriteFileBytes(exe, WithTrailer(WritableUninstaller(), 1));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log),
+                                 nullptr, 60000);
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 1603u) << run.Describe();
+    EXPECT_TRUE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_TRUE(FileExists(exe) && FileExists(product_ + "\\uninstall.dat"));
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("refused: users without administrative rights can change " + exe +
+                        ", its data file or its folder"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("message box not shown (suppressed): Error: ") + TamperedText),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(CleanRooms().empty());
+    for (int i = 0; i < 100 && !TemporaryCopies().empty(); i++) Sleep(100);
+    EXPECT_TRUE(TemporaryCopies().empty());
+    DeleteFileA(log.c_str());
+}
+
+// The data file beside the server's copy is the user's: replaced after the
+// copy was made and before the elevated start, it changes nothing. The
+// elevated side reads the product's own, from the product's folder.
+TEST_F(SplitRun, ADataFileSwappedBesideTheServersCopyChangesNothing) {
+    std::string exe = product_ + "\\uninstall.exe";
+    WriteFileBytes(exe, WithTrailer(LimitedUninstaller(), 1));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    const std::string victim = "C:\\KwSwapVictim";
+    MakeFreshFolder(victim);
+    WriteFileBytes(victim + "\\tool.txt", "keep");
+    std::string swapped = ProductData(victim);
+    swapped.replace(swapped.find("Remove Tool?"), 12, "Remove Evil?");
+    // The server's copy as the first process made it, its data file swapped.
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    WriteFileBytes(copy, WithTrailer(LimitedUninstaller(), 1));
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", swapped);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /ORIGIN=" + Quoted(exe), nullptr, 60000);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    EXPECT_TRUE(FileExists(victim + "\\tool.txt"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+    RemoveTree(victim);
+}
+
+// An administrator's elevated run, while User Account Control keeps the
+// user's unelevated programs apart, copies itself into a clean room too,
+// not into the user's temporary folder.
+TEST_F(SplitRun, AnElevatedRunWorksFromACleanRoomWhenUserAccountControlIsOn) {
+    HKEY policies;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &policies, nullptr),
+              ERROR_SUCCESS);
+    DWORD saved = 0, size = sizeof(saved);
+    bool hadValue = RegQueryValueExA(policies, "EnableLUA", nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&saved), &size) == ERROR_SUCCESS;
+    DWORD on = 1;
+    RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
+                   sizeof(on));
+    std::string exe = product_ + "\\uninstall.exe";
+    PlaceUninstaller(exe, 1);
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe), nullptr, 60000);
+    if (hadValue) {
+        RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved),
+                       sizeof(saved));
+    } else {
+        RegDeleteValueA(policies, "EnableLUA");
+    }
+    RegCloseKey(policies);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    ASSERT_FALSE(run.Started.empty()) << run.Describe();
+    EXPECT_TRUE(
+        StartsWithFolded(run.Started[0].CommandLine, "\"" + WindowsTemporaryFolder() + "kwu-"))
+        << run.Describe();
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_TRUE(TemporaryCopies().empty());
+    EXPECT_TRUE(CleanRoomsLeft().empty());
 }
 
 }  // namespace
