@@ -19,7 +19,6 @@ typedef BOOL(WINAPI* GetFileSecurityFn)(LPCSTR, SECURITY_INFORMATION, PSECURITY_
 const DWORD LargestDescriptor = 65536;
 
 bool AdminOnly(GetFileSecurityFn query, const char* path, uint32_t rights) {
-    MARK_SOURCE();
     const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     DWORD need = 0;
     query(path, wanted, nullptr, 0, &need);
@@ -48,7 +47,6 @@ int IsAdminOnlySource(const char* executable, const char* dataFile) {
     String folder = FolderOfPath(executable);
     uint32_t rights = RightsToChangeContents;
     while (folder.Length() > 1) {
-        MARK_SOURCE();
         folder.SetLength(folder.Length() - 1);  // without its final backslash
         // A drive's root is read as "C:\", with its backslash.
         String path(folder);

@@ -21,7 +21,6 @@ namespace {
 const unsigned char SystemSid[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
 
 bool RunsAsSystem() {
-    MARK_SOURCE();
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     ProcessGuard owned(token);
@@ -44,7 +43,6 @@ bool RunsAsSystem() {
 // environment, which the user sets: on a terminal server GetWindowsDirectoryA
 // names a folder of the user's own.
 String WindowsTemporaryFolder() {
-    MARK_SOURCE();
     typedef UINT(WINAPI * FolderFn)(LPSTR, UINT);
     FolderFn shared = LookUpFunction<FolderFn>(LateBound.Kernel32, "GetSystemWindowsDirectoryA");
     char folder[MAX_PATH + 1];
@@ -85,7 +83,6 @@ String MakeCleanRoom() {
     // A new name each time: a folder that exists, whoever made it, is never
     // taken as the clean room.
     for (int attempt = 0; attempt < 4 && room.IsEmpty(); attempt++) {
-        MARK_SOURCE();
         // The GUID without its braces, which the interpreter's "rd" of some
         // systems does not take.
         String guid = NewGuidString();
@@ -106,7 +103,6 @@ bool IsInCleanRoom(const char* executable) {
 }
 
 String CommandInterpreter() {
-    MARK_SOURCE();
     char interpreter[MAX_PATH + 1];
     if (!IsNTFamily()) {
         DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
@@ -119,7 +115,6 @@ String CommandInterpreter() {
 }
 
 void RemoveCleanRoomLater(const char* executable) {
-    MARK_SOURCE();
     String interpreter = CommandInterpreter();
     String parameters = CleanRoomRemovalParameters(executable);
     // Started in the system folder: a process whose current folder is the

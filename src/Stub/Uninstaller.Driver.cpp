@@ -160,7 +160,6 @@ void EnterCleanRoom(const String& executable, const String& argument1, const Str
         CleanRoomRun = 1;
         return;
     }
-    MARK_SOURCE();
     String arguments("/StartUninstall");
     if (client) {
         arguments.AppendChar(' ');

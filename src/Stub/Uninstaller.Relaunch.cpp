@@ -171,10 +171,10 @@ bool CopyIntoCleanRoom(const String& executable, const String& dataFile, String*
     if (CopyFileA(executable.c_str(), copy->c_str(), TRUE) &&
         CopyFileA(dataFile.c_str(), data.c_str(), TRUE))
         return true;
-    MARK_SOURCE();
     DeleteIfFile(copy->c_str());
     DeleteIfFile(data.c_str());
     RemoveDirectoryA(room.c_str());
+    copy->Clear();
     return false;
 }
 
@@ -192,24 +192,13 @@ void CopyAndStart(const String& executable, const String& dataFile, const String
     }
 
     MARK_SOURCE();
-    if (cleanRoom) {
-        String copy;
-        if (CopyIntoCleanRoom(executable, dataFile, &copy)) {
-            StartTemporaryCopy(copy, arguments, wait);
-            return;
-        }
-        const char* text = "Could not initialize uninstallation.";
-        LogFormat("%s The clean room could not be made.", text);
-        UnattendedMessageBox(text, "Error", MB_OK | MB_ICONERROR, IDOK);
-        return;
-    }
+    String temporaryExe, temporaryData;
+    bool copied = cleanRoom && CopyIntoCleanRoom(executable, dataFile, &temporaryExe);
     String folder = GetTemporaryFolder();
     // Without a temporary folder the copy would land in the current folder,
     // which the program does not own: report it as a failed copy instead.
     uint32_t n = 0;
-    bool found = !folder.IsEmpty();
-    String temporaryExe, temporaryData;
-    bool copied = false;
+    bool found = !cleanRoom && !folder.IsEmpty();
     while (!copied && found && (found = FindFreeCopyNumber(folder.c_str(), &n))) {
         // Copies never replace a file: a name that someone else took between
         // the test and the copy is never written into and used; the next
@@ -245,7 +234,6 @@ void CopyAndStart(const String& executable, const String& dataFile, const String
 // The relaunch proper: a run that is waited for first reads what it will
 // have to remove of its own place, and removes its executable afterwards.
 void Relaunch(const String& arguments, bool cleanRoom, bool wait) {
-    MARK_SOURCE();
     String executable = GetExecutablePath();
     String dataFile = ExeSiblingPath(executable.c_str(), "dat");
     if (!wait) {
@@ -286,7 +274,6 @@ void RunRelaunch() {
 }
 
 void RunFromCleanRoom(const String& arguments) {
-    MARK_SOURCE();
     // This process holds its executable: it waits for the copy, whose
     // outcome it passes on, and removes the executable afterwards when the
     // product lists it.
@@ -296,10 +283,7 @@ void RunFromCleanRoom(const String& arguments) {
 
 void RefuseUntrustedSource(const char* executable) {
     MARK_SOURCE();
-    LogFormat(
-        "refused: users without administrative rights can change %s, its data file or its "
-        "folder; an elevated run acts only on what administrators wrote",
-        executable);
+    LogFormat("refused: users can change %s, its data file or its folder", executable);
     const DriverMessage& message = GetDriverMessage(MessageTampered);
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
     RunOutcome = OutcomeFailed;

@@ -520,8 +520,7 @@ TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
     EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
     EXPECT_TRUE(FileExists(exe) && FileExists(product_ + "\\uninstall.dat"));
     std::string text = ReadFileBytes(log);
-    EXPECT_NE(text.find("refused: users without administrative rights can change " + exe +
-                        ", its data file or its folder"),
+    EXPECT_NE(text.find("refused: users can change " + exe + ", its data file or its folder"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(std::string("message box not shown (suppressed): Error: ") + TamperedText),
