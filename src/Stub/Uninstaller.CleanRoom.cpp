@@ -57,7 +57,6 @@ String WindowsTemporaryFolder() {
 }  // namespace
 
 int NeedsCleanRoom() {
-    MARK_SOURCE();
     // Without User Account Control an administrator's processes share one
     // token, and the user's own temporary folder is no weaker than the
     // process; with it, the user's unelevated programs can write there.

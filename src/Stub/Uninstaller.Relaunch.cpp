@@ -163,7 +163,6 @@ void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) 
 // Copies the executable and its data file into a new clean room, both before
 // anything there is read. False when the room or a copy cannot be made.
 bool CopyIntoCleanRoom(const String& executable, const String& dataFile, String* copy) {
-    MARK_SOURCE();
     String room = MakeCleanRoom();
     if (room.IsEmpty()) return false;
     *copy = TemporaryCopyCandidate(room.c_str(), 0, "exe");
@@ -282,7 +281,6 @@ void RunFromCleanRoom(const String& arguments) {
 }
 
 void RefuseUntrustedSource(const char* executable) {
-    MARK_SOURCE();
     LogFormat("refused: users can change %s, its data file or its folder", executable);
     const DriverMessage& message = GetDriverMessage(MessageTampered);
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
