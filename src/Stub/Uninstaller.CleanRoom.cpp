@@ -39,14 +39,12 @@ bool RunsAsSystem() {
     return sid && memcmp(sid, SystemSid, sizeof(SystemSid)) == 0;
 }
 
-// "Temp" in the shared Windows folder, named by the system, never by the
-// environment, which the user sets: on a terminal server GetWindowsDirectoryA
-// names a folder of the user's own.
+// "Temp" in the Windows folder, named by the system, never by the
+// environment, which the user sets. The exe is marked as aware of terminal
+// servers, so the folder is the shared one, not a folder of the user's own.
 String WindowsTemporaryFolder() {
-    typedef UINT(WINAPI * FolderFn)(LPSTR, UINT);
-    FolderFn shared = LookUpFunction<FolderFn>(LateBound.Kernel32, "GetSystemWindowsDirectoryA");
     char folder[MAX_PATH + 1];
-    UINT length = shared ? shared(folder, MAX_PATH) : GetWindowsDirectoryA(folder, MAX_PATH);
+    UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return String();
     String path(folder, length);
     if (path[length - 1] != '\\') path.AppendChar('\\');

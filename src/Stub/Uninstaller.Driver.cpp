@@ -119,8 +119,8 @@ void SetUpClient(const String& argument1, const String& argument2) {
         // which the user can replace before consenting.
         void* client = nullptr;
         String origin = OriginArgument(GetCommandLineA());
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        if (!origin.IsEmpty() && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
+        bool named = !origin.IsEmpty();
+        if (named && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
             LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             UseMillisecondTimer();
@@ -131,7 +131,7 @@ void SetUpClient(const String& argument1, const String& argument2) {
             RunOutcome = WaitForOutcome(process.Get(), 30000, "the elevated client");
         } else {
             // The prompt declined is the user's choice; anything else a failure.
-            bool declined = GetLastError() == ERROR_CANCELLED;
+            bool declined = named && GetLastError() == ERROR_CANCELLED;
             RunOutcome = declined ? OutcomeDeclined : OutcomeFailed;
             LogText(declined ? "the elevation prompt was declined"
                              : "the elevated client could not be started");
