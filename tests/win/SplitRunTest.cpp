@@ -599,4 +599,37 @@ TEST_F(SplitRun, AnElevatedRunWorksFromACleanRoomWhenUserAccountControlIsOn) {
     EXPECT_TRUE(CleanRoomsLeft().empty());
 }
 
+// The product's own uninstaller, started by the elevation prompt, waits for
+// its copy in the clean room and, where the product lists it, removes itself
+// afterwards, but only after a removal: the copy tells it the outcome even
+// without a silent switch.
+TEST_F(SplitRun, TheProductsUninstallerRemovesItselfOnlyAfterARemoval) {
+    std::string exe = product_ + "\\uninstall.exe";
+    const struct {
+        int Answer;
+        bool Removed;
+    } cases[] = {{IDYES, true}, {IDNO, false}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        WriteFileBytes(exe, WithTrailer(LimitedUninstaller(), 1));
+        std::string data = ProductData(product_);
+        data.replace(data.find("\\tool.txt\r\n") + 11, 0, "2=" + exe + "\r\n");
+        WriteFileBytes(product_ + "\\uninstall.dat", data);
+        int answer = c.Answer;
+        RunOutcome run = RunAndWatch(
+            Quoted(exe),
+            [answer](const SeenBox& box) { return box.Buttons.size() > 1 ? answer : IDOK; }, 60000);
+        std::string where = c.Removed ? "answered Yes\n" : "answered No\n";
+        ASSERT_FALSE(run.Boxes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?") << where;
+        EXPECT_EQ(FileExists(product_ + "\\tool.txt"), !c.Removed) << where;
+        // The removal waits some seconds for the process to end: as long
+        // for the file that must stay.
+        for (int i = 0; i < 100 && (FileExists(exe) || !c.Removed); i++) Sleep(100);
+        EXPECT_EQ(FileExists(exe), !c.Removed) << where << run.Describe();
+        EXPECT_TRUE(CleanRoomsLeft().empty()) << where;
+    }
+}
+
 }  // namespace
