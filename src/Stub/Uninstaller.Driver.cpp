@@ -118,9 +118,14 @@ void SetUpClient(const String& argument1, const String& argument2) {
         // The prompt starts the product's own uninstaller, never this copy,
         // which the user can replace before consenting.
         void* client = nullptr;
+        // The elevated side checks its source itself; the same check here
+        // asks no administrator to consent to a program that will refuse.
         String origin = OriginArgument(GetCommandLineA());
         bool named = !origin.IsEmpty();
-        if (named && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
+        bool trusted = named && IsAdminOnlySource(origin.c_str(),
+                                                  ExeSiblingPath(origin.c_str(), "dat").c_str());
+        if (named && !trusted) ReportUntrustedSource(origin.c_str());
+        if (trusted && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
             LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             UseMillisecondTimer();
@@ -129,7 +134,7 @@ void SetUpClient(const String& argument1, const String& argument2) {
             // exit code, the run's outcome, follows within moments. A client
             // without a silent switch exits with 0 and tells nothing.
             RunOutcome = WaitForOutcome(process.Get(), 30000, "the elevated client");
-        } else {
+        } else if (!named || trusted) {
             // The prompt declined is the user's choice; anything else a failure.
             bool declined = named && GetLastError() == ERROR_CANCELLED;
             RunOutcome = declined ? OutcomeDeclined : OutcomeFailed;
@@ -154,8 +159,12 @@ void SetUpClient(const String& argument1, const String& argument2) {
 void EnterCleanRoom(const String& executable, const String& argument1, const String& argument2,
                     bool client) {
     MARK_SOURCE();
-    if (client && !IsAdminOnlySource(executable.c_str(), DataFilePath.c_str()))
-        RefuseUntrustedSource(executable.c_str());
+    if (client && !IsAdminOnlySource(executable.c_str(), DataFilePath.c_str())) {
+        ReportUntrustedSource(executable.c_str());
+        // Nothing of this place is deleted: its files are not the run's own.
+        LogOutcome("this process ends: ");
+        ShutDownProcess();
+    }
     if (IsInCleanRoom(executable.c_str())) {
         CleanRoomRun = 1;
         return;

@@ -280,12 +280,9 @@ void RunFromCleanRoom(const String& arguments) {
     ShutDownProcess();
 }
 
-void RefuseUntrustedSource(const char* executable) {
+void ReportUntrustedSource(const char* executable) {
     LogFormat("refused: users can change %s, its data file or its folder", executable);
     const DriverMessage& message = GetDriverMessage(MessageTampered);
     UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
     RunOutcome = OutcomeFailed;
-    LogOutcome("this process ends: ");
-    // Nothing of this place is deleted: its files are not the run's own.
-    ShutDownProcess();
 }

@@ -15,10 +15,10 @@ void RunRelaunch();
 // and waits for it, ending this process with the copy's outcome.
 [[noreturn]] void RunFromCleanRoom(const String& arguments);
 
-// Ends an elevated run whose program and data file users could have changed:
-// logs why, shows the "tampered with" message (suppressed with the boxes) and
-// ends with the outcome "failed", deleting nothing.
-[[noreturn]] void RefuseUntrustedSource(const char* executable);
+// Reports a program and data file that users could have changed, which no
+// elevated run may act on: logs why, shows the "tampered with" message
+// (suppressed with the boxes) and sets the outcome "failed".
+void ReportUntrustedSource(const char* executable);
 
 // The full path of the first "_Uninstall_N.exe" in `folder` for which no
 // file or folder of that name, nor of its ".dat" and ".bat" siblings,

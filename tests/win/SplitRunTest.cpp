@@ -501,8 +501,9 @@ TEST_F(SplitRun, AClientWhoseFilesUsersCanChangeActsOnNothing) {
     }
 }
 
-// The same refusal in a whole silent run: the distribution tool learns it
-// from the first process's exit code, the log says why.
+// The same refusal in a whole silent run, made by the server before the
+// elevation prompt: the distribution tool learns it from the first process's
+// exit code, the log says why.
 TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
     std::string exe = product_ + "\\uninstall.exe";
     std::string log = TemporaryFolder() + "kw writable.log";
@@ -513,7 +514,7 @@ TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
                                  nullptr, 60000);
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
-    ASSERT_GE(run.ExitCodes.size(), 3u) << run.Describe();
+    ASSERT_GE(run.ExitCodes.size(), 2u) << run.Describe();
     EXPECT_EQ(run.ExitCodes[0], 1603u) << run.Describe();
     EXPECT_TRUE(FileExists(product_ + "\\tool.txt"));
     EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
@@ -526,6 +527,9 @@ TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
     EXPECT_NE(text.find(std::string("message box not shown (suppressed): Error: ") + TamperedText),
               std::string::npos)
         << text;
+    // The server checks before it asks for consent: no administrator is
+    // asked to elevate a program that would refuse.
+    EXPECT_EQ(text.find("the elevated client started"), std::string::npos) << text;
     EXPECT_TRUE(CleanRooms().empty());
     for (int i = 0; i < 100 && !TemporaryCopies().empty(); i++) Sleep(100);
     EXPECT_TRUE(TemporaryCopies().empty());
