@@ -105,8 +105,10 @@ add_custom_command(TARGET uninstall POST_BUILD
     VERBATIM)
 
 # For the split-run tests only: the same program with a stand-in for the
-# administrator test (tests/win/LimitedRights.cpp). Never shipped.
-add_executable(uninstall_limited WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp res/uninstall.rc)
+# administrator test (tests/win/LimitedRights.cpp) and for the check of the
+# product folder's access list (tests/win/AdminOnlySource.cpp). Never shipped.
+add_executable(uninstall_limited WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
+    tests/win/AdminOnlySource.cpp res/uninstall.rc)
 target_compile_options(uninstall_limited PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_limited PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall_limited PRIVATE ${EXE_LINK_OPTIONS})
@@ -114,7 +116,7 @@ target_link_options(uninstall_limited PRIVATE ${EXE_LINK_OPTIONS})
 # The same, with an elevation prompt that the user declines
 # (tests/win/DeclinedElevation.cpp), which Wine never shows. Never shipped.
 add_executable(uninstall_declined WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
-    tests/win/DeclinedElevation.cpp res/uninstall.rc)
+    tests/win/AdminOnlySource.cpp tests/win/DeclinedElevation.cpp res/uninstall.rc)
 target_compile_options(uninstall_declined PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_declined PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall_declined PRIVATE ${EXE_LINK_OPTIONS})
@@ -134,6 +136,14 @@ add_executable(uninstall_restart WIN32 src/Stub/Entry.cpp tests/win/RestartStand
 target_compile_options(uninstall_restart PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_restart PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall_restart PRIVATE ${EXE_LINK_OPTIONS})
+
+# The same as uninstall_limited, for a product installed into a folder that
+# every user can change (tests/win/UserWritableSource.cpp). Never shipped.
+add_executable(uninstall_writable WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
+    tests/win/UserWritableSource.cpp res/uninstall.rc)
+target_compile_options(uninstall_writable PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
+target_link_libraries(uninstall_writable PRIVATE ${EXE_LINK_LIBRARIES})
+target_link_options(uninstall_writable PRIVATE ${EXE_LINK_OPTIONS})
 
 # The vendor tool as a console program, from the native tool's sources over
 # the pure modules (on the C heap): nothing of it reaches uninstall.exe.

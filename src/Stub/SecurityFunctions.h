@@ -33,3 +33,25 @@ String NewGuidString();
 // a number drawn by `next` (which returns 0 to 128) plus 16, in the GUID
 // layout. Pure.
 String PseudoRandomGuidString(uint32_t (*next)(void* state), void* state);
+
+// Rights on a file or folder that let their holder change what it holds or
+// who may: write or add (data, files, subfolders), delete it or its entries,
+// change its access list or owner, and the generic forms that include them.
+const uint32_t RightsToChangeContents = 0x500D0046u;
+// Rights on a folder above that let their holder move or replace what lies
+// below it: delete it or its entries, change its access list or owner.
+const uint32_t RightsToMoveEntries = 0x100D0040u;
+
+// 1 when the self-relative security descriptor `descriptor` (`size` bytes,
+// as GetFileSecurityA returns it) grants none of `rights` to anyone but
+// SYSTEM, Administrators and the system's services, and its owner is one of
+// those; 0 otherwise, also for an absent (null) access list, an entry that
+// cannot be read and anything malformed. Entries that deny are not read: they
+// only take away. Pure.
+int SecurityDescriptorIsAdminOnly(const unsigned char* descriptor, size_t size, uint32_t rights);
+
+// 1 when non-administrators can change neither `executable` nor `dataFile`,
+// nor their folder's entries, nor move any folder above it: the source that
+// an elevated process may copy and trust. 0 when that cannot be shown.
+// Alone in its file, so that a test build can answer it.
+int IsAdminOnlySource(const char* executable, const char* dataFile);

@@ -9,6 +9,7 @@
 #include "MiscShared.h"
 #include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.CloseItems.h"
 #include "Uninstaller.DataFile.h"
 #include "Uninstaller.Driver.Decision.h"
@@ -16,6 +17,7 @@
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcServer.h"
+#include "Uninstaller.Relaunch.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.Run.h"
 #include "Uninstaller.State.h"
@@ -113,8 +115,17 @@ void SetUpClient(const String& argument1, const String& argument2) {
         // A declined elevation prompt ends the run without a message. The
         // client's process is watched, so that a client that ends without
         // saying so does not leave this process serving for ever.
+        // The prompt starts the product's own uninstaller, never this copy,
+        // which the user can replace before consenting.
         void* client = nullptr;
-        if (RunElevated("", parameters.c_str(), &client)) {
+        // The elevated side checks its source itself; the same check here
+        // asks no administrator to consent to a program that will refuse.
+        String origin = OriginArgument(GetCommandLineA());
+        bool named = !origin.IsEmpty();
+        bool trusted = named && IsAdminOnlySource(origin.c_str(),
+                                                  ExeSiblingPath(origin.c_str(), "dat").c_str());
+        if (named && !trusted) ReportUntrustedSource(origin.c_str());
+        if (trusted && RunElevated(origin.c_str(), parameters.c_str(), &client)) {
             LogText("the elevated client started; serving its per-user requests");
             ProcessGuard process(static_cast<HANDLE>(client));
             UseMillisecondTimer();
@@ -123,9 +134,9 @@ void SetUpClient(const String& argument1, const String& argument2) {
             // exit code, the run's outcome, follows within moments. A client
             // without a silent switch exits with 0 and tells nothing.
             RunOutcome = WaitForOutcome(process.Get(), 30000, "the elevated client");
-        } else {
+        } else if (!named || trusted) {
             // The prompt declined is the user's choice; anything else a failure.
-            bool declined = GetLastError() == ERROR_CANCELLED;
+            bool declined = named && GetLastError() == ERROR_CANCELLED;
             RunOutcome = declined ? OutcomeDeclined : OutcomeFailed;
             LogText(declined ? "the elevation prompt was declined"
                              : "the elevated client could not be started");
@@ -139,6 +150,34 @@ void SetUpClient(const String& argument1, const String& argument2) {
     IpcChannels.CommandMutex = IpcChannels.ResultMutex = nullptr;
     if (!ready) ShowAndEnd(failure);
     End();
+}
+
+// An elevated run works from a clean room only. A split run's client was
+// started by the user's side, which chose the program: it acts only on a
+// program and data file that only administrators can change, the copy in the
+// clean room included.
+void EnterCleanRoom(const String& executable, const String& argument1, const String& argument2,
+                    bool client) {
+    MARK_SOURCE();
+    if (client && !IsAdminOnlySource(executable.c_str(), DataFilePath.c_str())) {
+        ReportUntrustedSource(executable.c_str());
+        // Nothing of this place is deleted: its files are not the run's own.
+        LogOutcome("this process ends: ");
+        ShutDownProcess();
+    }
+    if (IsInCleanRoom(executable.c_str())) {
+        CleanRoomRun = 1;
+        return;
+    }
+    String arguments("/StartUninstall");
+    if (client) {
+        arguments.AppendChar(' ');
+        arguments.Append(argument1);
+        arguments.AppendChar(' ');
+        arguments.Append(argument2);
+    }
+    arguments.Append(UnattendedSwitchesText(Unattended));
+    RunFromCleanRoom(arguments);
 }
 
 void TakeSingleInstanceMutex() {
@@ -163,8 +202,9 @@ void RunUninstallDriver() {
     DataFilePath = ExeSiblingPath(executable.c_str(), "dat");
     String argument1 = GetArgument(1);
     String argument2 = GetArgument(2);
-    if (IsIpcClientArguments(argument1.c_str(), argument2.c_str()))
-        SetUpClient(argument1, argument2);
+    bool client = IsIpcClientArguments(argument1.c_str(), argument2.c_str());
+    if (client || NeedsCleanRoom()) EnterCleanRoom(executable, argument1, argument2, client);
+    if (client) SetUpClient(argument1, argument2);
 
     MARK_SOURCE();
     RunModeInputs inputs = {};

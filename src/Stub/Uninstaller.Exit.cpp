@@ -11,6 +11,7 @@
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
 #include "SecurityFunctions.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.Rules.h"
@@ -119,10 +120,13 @@ void EndUninstaller() {
     String batch = ExeSiblingPath(executable.c_str(), "bat");
     // Without an "exe" extension there is no batch name that could not be the
     // executable itself; the copy then stays, as when the file cannot be made.
-    bool written = !batch.IsEmpty() && WriteSelfDeletionBatch(executable.c_str(), batch.c_str());
+    // A clean room needs none: it goes as a whole.
+    bool written = !CleanRoomRun && !batch.IsEmpty() &&
+                   WriteSelfDeletionBatch(executable.c_str(), batch.c_str());
     MARK_SOURCE();
     if (IpcClientMode) IpcQuitServers(WaitIdle);
     MARK_SOURCE();
+    if (CleanRoomRun) RemoveCleanRoomLater(executable.c_str());
     // In a split run the server, which runs as the user, starts the
     // interpreter on the batch file once this process has told it to quit.
     if (written && !IpcClientMode) {

@@ -10,8 +10,12 @@
 #include "../ProcessStart.h"
 #include "MiscShared.h"
 #include "OnErrorUninstaller.h"
+#include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.DataFile.h"
+#include "Uninstaller.Driver.Decision.h"
+#include "Uninstaller.Exit.h"
 #include "Uninstaller.Plan.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
@@ -50,24 +54,21 @@ void DeleteIfFile(const char* path) {
     if (QueryFileSize(path) >= 0) DeleteFileA(path);
 }
 
-void StartTemporaryCopy(const String& executable) {
+// Starts the copy `executable` with `arguments`; waits for it and takes its
+// outcome when `wait`.
+void StartTemporaryCopy(const String& executable, const String& arguments, bool wait) {
     MARK_SOURCE();
     String folder = FolderOfPath(executable.c_str());
-    // The switches follow the copy's own argument, so that its command line
-    // reads as it always has when none is given.
-    String arguments("/StartUninstall");
-    arguments.Append(UnattendedSwitchesText(Unattended));
     String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     ProcessGuard copy(
         StartProcess(nullptr, commandLine.c_str(), folder.c_str(), StartShowUnset, StartPlain));
     if (copy.IsValid()) {
         LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
-        // Only a silent run is waited for: its exit code is the run's outcome.
-        if (Unattended.Silent) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
+        if (wait) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
         return;
     }
     MARK_SOURCE();
-    if (!Unattended.Silent) {
+    if (!wait) {
         ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
                       SW_SHOWNORMAL);
         return;
@@ -153,19 +154,36 @@ void PlanOwnRemoval(const String& executable, const String& dataFile, OwnRemoval
 // copy deletes itself.
 void RemoveOwnExecutableLater(const String& executable, const OwnRemoval& plan) {
     MARK_SOURCE();
-    char interpreter[MAX_PATH + 1];
-    DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
-    if (length == 0 || length >= sizeof(interpreter)) return;
+    String interpreter = CommandInterpreter();
+    if (interpreter.IsEmpty()) return;
     String parameters = DeferredRemovalParameters(executable.c_str(), plan.Folders);
     HINSTANCE started =
-        ShellExecuteA(nullptr, "open", interpreter, parameters.c_str(), "", SW_HIDE);
+        ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
     LogOperation("delete file", executable.c_str(), nullptr,
                  reinterpret_cast<INT_PTR>(started) > 32
                      ? "left to the interpreter, once this process has ended"
                      : "failed, the interpreter could not be started");
 }
 
-void CopyAndStart(const String& executable, const String& dataFile) {
+// Copies the executable and its data file into a new clean room, both before
+// anything there is read. False when the room or a copy cannot be made.
+bool CopyIntoCleanRoom(const String& executable, const String& dataFile, String* copy) {
+    String room = MakeCleanRoom();
+    if (room.IsEmpty()) return false;
+    *copy = TemporaryCopyCandidate(room.c_str(), 0, "exe");
+    String data = TemporaryCopyCandidate(room.c_str(), 0, "dat");
+    if (CopyFileA(executable.c_str(), copy->c_str(), TRUE) &&
+        CopyFileA(dataFile.c_str(), data.c_str(), TRUE))
+        return true;
+    DeleteIfFile(copy->c_str());
+    DeleteIfFile(data.c_str());
+    RemoveDirectoryA(room.c_str());
+    copy->Clear();
+    return false;
+}
+
+void CopyAndStart(const String& executable, const String& dataFile, const String& arguments,
+                  bool cleanRoom, bool wait) {
     MARK_SOURCE();
     // An executable without the "exe" extension has no data file beside it;
     // the message then names the executable itself.
@@ -178,13 +196,13 @@ void CopyAndStart(const String& executable, const String& dataFile) {
     }
 
     MARK_SOURCE();
+    String temporaryExe, temporaryData;
+    bool copied = cleanRoom && CopyIntoCleanRoom(executable, dataFile, &temporaryExe);
     String folder = GetTemporaryFolder();
     // Without a temporary folder the copy would land in the current folder,
     // which the program does not own: report it as a failed copy instead.
     uint32_t n = 0;
-    bool found = !folder.IsEmpty();
-    String temporaryExe, temporaryData;
-    bool copied = false;
+    bool found = !cleanRoom && !folder.IsEmpty();
     while (!copied && found && (found = FindFreeCopyNumber(folder.c_str(), &n))) {
         // Copies never replace a file: a name that someone else took between
         // the test and the copy is never written into and used; the next
@@ -214,30 +232,64 @@ void CopyAndStart(const String& executable, const String& dataFile) {
         if (!temporaryData.IsEmpty()) DeleteIfFile(temporaryData.c_str());
         return;
     }
-    StartTemporaryCopy(temporaryExe);
+    StartTemporaryCopy(temporaryExe, arguments, wait);
 }
 
-}  // namespace
-
-void RunRelaunch() {
-    MARK_SOURCE();
+// The relaunch proper: a run that is waited for first reads what it will
+// have to remove of its own place, and removes its executable afterwards.
+void Relaunch(const String& arguments, bool cleanRoom, bool wait) {
     String executable = GetExecutablePath();
     String dataFile = ExeSiblingPath(executable.c_str(), "dat");
-    if (!Unattended.LogPath.IsEmpty())
-        LogFormat("uninstaller started from %s%s", executable.c_str(),
-                  UnattendedSwitchesText(Unattended).c_str());
-    // Without a silent switch the copy runs on its own and reports nothing.
-    if (!Unattended.Silent) {
-        CopyAndStart(executable, dataFile);
+    if (!wait) {
+        CopyAndStart(executable, dataFile, arguments, cleanRoom, false);
         return;
     }
     OwnRemoval plan;
     PlanOwnRemoval(executable, dataFile, &plan);
-    CopyAndStart(executable, dataFile);
+    CopyAndStart(executable, dataFile, arguments, cleanRoom, true);
     if (plan.Listed &&
         (RunOutcome == OutcomeRemoved || RunOutcome == OutcomeRestartNeeded ||
          RunOutcome == OutcomeRestartStarted) &&
         QueryFileSize(executable.c_str()) >= 0)
         RemoveOwnExecutableLater(executable, plan);
     LogOutcome("the uninstall ended: ");
+}
+
+}  // namespace
+
+void RunRelaunch() {
+    MARK_SOURCE();
+    if (!Unattended.LogPath.IsEmpty())
+        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
+                  UnattendedSwitchesText(Unattended).c_str());
+    // The switches follow the copy's own argument, so that its command line
+    // reads as it always has when none is given.
+    String arguments("/StartUninstall");
+    arguments.Append(UnattendedSwitchesText(Unattended));
+    bool cleanRoom = NeedsCleanRoom();
+    // A copy without the rights it needs serves an elevated run: that run
+    // starts from the product's own uninstaller, never from the copy, which
+    // the user can change.
+    if (!UserIsAdmin && !cleanRoom) {
+        arguments.Append(" /ORIGIN=\"");
+        arguments.Append(GetExecutablePath());
+        arguments.AppendChar('"');
+    }
+    // Without a silent switch the copy runs on its own and reports nothing.
+    Relaunch(arguments, cleanRoom, Unattended.Silent);
+}
+
+void RunFromCleanRoom(const String& arguments) {
+    // This process holds its executable: it waits for the copy, whose
+    // outcome it passes on, and removes the executable afterwards when the
+    // product lists it.
+    Relaunch(arguments, true, true);
+    ShutDownProcess();
+}
+
+void ReportUntrustedSource(const char* executable) {
+    LogFormat("refused: users can change %s, its data file or its folder", executable);
+    const DriverMessage& message = GetDriverMessage(MessageTampered);
+    UnattendedMessageBox(message.Text, message.Title, MB_OK | message.Icon, IDOK);
+    RunOutcome = OutcomeFailed;
 }

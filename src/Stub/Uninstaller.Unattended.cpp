@@ -4,6 +4,7 @@
 
 #include "../Guards.h"
 #include "../SourceMark.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.IpcClient.h"
 
 UnattendedSwitches Unattended;
@@ -32,7 +33,11 @@ void ReadUnattendedSwitches() {
     Unattended.LogPath = full;
 }
 
-uint32_t ProcessExitCode() { return Unattended.Silent ? ExitCodeForOutcome(RunOutcome) : 0; }
+// A copy in a clean room tells its outcome to the elevated process that
+// waits for it, which removes its own executable only after a removal.
+uint32_t ProcessExitCode() {
+    return Unattended.Silent || CleanRoomRun ? ExitCodeForOutcome(RunOutcome) : 0;
+}
 
 int UnattendedMessageBox(const char* text, const char* title, unsigned flags,
                          int suppressedAnswer) {

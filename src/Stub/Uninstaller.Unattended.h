@@ -17,8 +17,8 @@ extern UninstallOutcome RunOutcome;
 // full, since the copy runs in another folder.
 void ReadUnattendedSwitches();
 
-// The process's exit code: the outcome's code with a silent switch, 0
-// without one (as every run has always ended).
+// The process's exit code: the outcome's code with a silent switch or in a
+// clean room, 0 otherwise (as every run has always ended).
 uint32_t ProcessExitCode();
 
 // MessageBoxA, unless boxes are suppressed: then nothing is shown and

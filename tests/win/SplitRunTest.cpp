@@ -21,6 +21,42 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The Windows temporary folder, where the clean rooms are made, with a
+// trailing backslash.
+std::string WindowsTemporaryFolder() {
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\Temp\\";
+}
+
+// The clean rooms that exist now: folders "kwu-..." in that folder.
+std::vector<std::string> CleanRooms() {
+    std::vector<std::string> rooms;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((WindowsTemporaryFolder() + "kwu-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return rooms;
+    do {
+        rooms.push_back(WindowsTemporaryFolder() + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return rooms;
+}
+
+// The clean rooms left once the self-deletion has had its time.
+std::vector<std::string> CleanRoomsLeft() {
+    std::vector<std::string> rooms = CleanRooms();
+    for (int i = 0; i < 100 && !rooms.empty(); i++) {
+        Sleep(100);
+        rooms = CleanRooms();
+    }
+    return rooms;
+}
+
+bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           _strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
 // In the registry view of the uninstaller under test: a 32-bit one sees
 // HKLM\Software through Wow6432Node.
 bool KeyThere(HKEY root, const std::string& path) { return KeyPresent(root, path); }
@@ -154,6 +190,7 @@ class SplitRun : public ::testing::Test {
 protected:
     void SetUp() override {
         CleanTemporaryCopies();
+        for (const std::string& room : CleanRooms()) RemoveTree(room);
         MakeFreshFolder(product_);
         WriteFileBytes(product_ + "\\tool.txt", "tool");
         MakeKey(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User");
@@ -180,17 +217,22 @@ void ExpectCleanEnd(const RunOutcome& run) {
     EXPECT_TRUE(TemporaryCopies().empty());
 }
 
+std::string LimitedUninstaller();
+
 TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     TestServer server;
     ASSERT_TRUE(server.Open());
     server.KeyExistsAnswer = "0";  // the server says the user's key is not there
     server.Start();
-    // The elevated copy as the product's server would start it.
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 1);
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    // The product's own uninstaller as the product's server has the
+    // elevation prompt start it.
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller());
+    ASSERT_FALSE(bytes.empty()) << LimitedUninstaller();
+    WriteFileBytes(exe, bytes + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
     RunOutcome run =
-        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+        RunAndWatch(Quoted(exe) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                     " /IPCServerResult=" + server.ResultName);
     server.Stop = true;
     WaitForSingleObject(server.Thread, 5000);
@@ -217,9 +259,267 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
     EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
     EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
-    // An elevated client starts no interpreter on a file the user can
-    // change: its server does that.
-    EXPECT_TRUE(run.ShellExecuted.empty()) << run.Describe();
+    // The client worked from a clean room, copied there by the product's
+    // uninstaller with the same command line, and removed it at its end by
+    // the system's own interpreter, with no file anyone could change.
+    ASSERT_EQ(run.Started.size(), 1u) << run.Describe();
+    std::string room = WindowsTemporaryFolder() + "kwu-";
+    EXPECT_TRUE(StartsWithFolded(run.Started[0].CommandLine, "\"" + room)) << run.Describe();
+    EXPECT_NE(run.Started[0].CommandLine.find("\\_Uninstall_0.exe\" /StartUninstall "
+                                              "/IPCServerCommand=" +
+                                              server.CommandName +
+                                              " /IPCServerResult=" + server.ResultName),
+              std::string::npos)
+        << run.Describe();
+    ASSERT_EQ(run.ShellExecuted.size(), 1u) << run.Describe();
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(
+        _stricmp(run.ShellExecuted[0].File.c_str(), (std::string(system) + "\\cmd.exe").c_str()), 0)
+        << run.Describe();
+    // The folder as the copy names itself: Wine may spell it in lower case.
+    std::string commands = run.ShellExecuted[0].Parameters;
+    std::string folder = run.Started[0].CurrentDirectory;
+    for (std::string* text : {&commands, &folder})
+        CharLowerBuffA(&(*text)[0], static_cast<DWORD>(text->size()));
+    EXPECT_NE(commands.find("& rd /s /q \"" + folder.substr(0, folder.size() - 1) + "\""),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(commands.find(".bat"), std::string::npos) << run.Describe();
+    // The room was made with an access list for SYSTEM and Administrators
+    // alone, cut from what the temporary folder would pass on.
+    bool described = false;
+    for (const TracedCall& call : run.Traced) {
+        if (call.Function != "advapi32.convertstringsecuritydescriptortosecuritydescriptora")
+            continue;
+        described = true;
+        ASSERT_FALSE(call.Arguments.empty());
+        EXPECT_EQ(call.Arguments[0], "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    }
+    EXPECT_TRUE(described) << run.Describe();
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+    EXPECT_TRUE(FileExists(exe)) << "the product's own uninstaller is not the run's to delete";
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+// An unprivileged program can start the product's uninstaller as the client
+// of its own channels. It names the log and answers for the user; the
+// elevated client opens no file it names and logs its words as data.
+TEST_F(SplitRun, AServerOfTheUsersSideChoosesNoFileAndNoWordsOfTheElevatedClientsLog) {
+    const std::string planted = "C:\\windows\\system32\\kwtask.cmd";
+    const std::string attack = "x & echo pwned > C:\\attack\\pwned.txt & rem";
+    DeleteFileA(planted.c_str());
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.UserNameAnswer = attack;
+    server.Start();
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName +
+                    " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(planted));
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    EXPECT_FALSE(FileExists(planted)) << "the client opened the path its server named";
+    EXPECT_FALSE(FileExists("C:\\attack\\pwned.txt"));
+    // The lines went to the server, which alone may write them; the name it
+    // gave stands quoted, and the owner check refused it.
+    std::string logged = server.Logged();
+    EXPECT_NE(logged.find("mode: client of a split run"), std::string::npos) << logged;
+    EXPECT_NE(
+        logged.find("owner check: installed by root (\"" + attack + "\"): refused, another user"),
+        std::string::npos)
+        << logged;
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    ASSERT_FALSE(run.ExitCodes.empty()) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 1603u) << run.Describe();
+    DeleteFileA(planted.c_str());
+}
+
+// The server's silence is never an answer: no owner, no "not there", and
+// the run fails where the user's part was not done.
+TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
+    const struct {
+        const char* What;
+        int GoneAfter;
+        const char* OtherAnswer;
+        DWORD Code;
+        bool MachineKeyRemoved;
+        const char* Logged;
+    } cases[] = {
+        // Gone before it names the user: the owner check refuses.
+        {"gone at getusername", 1, "1", 1603, false, ""},
+        // Gone in the middle of the run: the machine's part is done, the
+        // outcome is still a failure.
+        {"gone in the run", 3, "1", 1603, true, ""},
+        // Answers that are no numbers: each item is logged as not done.
+        {"no numbers", -1, "", 1603, true,
+         "not done, the user's process did not answer: \"reg_valueexists\",\"-2147483647\","
+         "\"Software\\KwSplitTest\\Values\",\"Setting\""},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        TestServer server;
+        ASSERT_TRUE(server.Open());
+        server.GoneAfter = c.GoneAfter;
+        server.OtherAnswer = server.KeyExistsAnswer = c.OtherAnswer;
+        server.Start();
+        std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+        PlaceUninstaller(copy, 1);
+        WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+        RunOutcome run =
+            RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                        " /IPCServerResult=" + server.ResultName +
+                        " /VERYSILENT /SUPPRESSMSGBOXES /LOG=\"C:\\kw-unused.log\"");
+        server.Stop = true;
+        WaitForSingleObject(server.Thread, 5000);
+        std::string where = std::string(c.What) + "\n" + run.Describe();
+        EXPECT_FALSE(run.TimedOut) << where;
+        ASSERT_FALSE(run.ExitCodes.empty()) << where;
+        EXPECT_EQ(run.ExitCodes[0], c.Code) << where;
+        EXPECT_EQ(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"),
+                  !c.MachineKeyRemoved)
+            << where;
+        EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
+        std::string logged = server.Logged();
+        EXPECT_NE(logged.find(c.Logged), std::string::npos) << where << logged;
+        if (*c.Logged) {
+            EXPECT_NE(logged.find("delete registry key HKCU\\Software\\KwSplitTest\\User: failed"),
+                      std::string::npos)
+                << logged;
+            EXPECT_NE(logged.find("the user's process stopped answering"), std::string::npos)
+                << logged;
+        }
+        EXPECT_FALSE(FileExists("C:\\kw-unused.log")) << where;
+    }
+}
+
+// A browser never runs elevated: the client sends the page to the user's
+// process even where the product did not ask for the user.
+TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    std::string data = ProductData(product_);
+    data.insert(data.find("[CreatedFiles]"),
+                "[UninstallerTasks]\r\nItems=Page\r\n[Page]\r\nType=7\r\n"
+                "Win95=1\r\nWinNT4=1\r\nWin98=1\r\nWinMe=1\r\nWin2000=1\r\nWinXP=1\r\n"
+                "WinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\n"
+                "WinServer2012=1\r\nAddress=www.kwtest.example/bye\r\nRunForUser=0\r\n");
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", data);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName + " /VERYSILENT /SUPPRESSMSGBOXES");
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+    std::vector<std::string> commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(),
+                        "\"launchdefaultbrowser\",\"www.kwtest.example/bye\""),
+              commands.end())
+        << run.Describe();
+    // Nothing of the page started in the elevated process itself.
+    for (const TracedCall& call : run.Traced) {
+        bool browserStart = (call.Function == "kernel32.createprocessa" ||
+                             call.Function == "shell32.shellexecutea") &&
+                            call.Arguments.size() >= 2 &&
+                            (call.Arguments[1].find("kwtest.example") != std::string::npos ||
+                             (call.Arguments.size() >= 3 &&
+                              call.Arguments[2].find("kwtest.example") != std::string::npos));
+        EXPECT_FALSE(browserStart) << call.Function;
+    }
+    ASSERT_FALSE(run.ExitCodes.empty()) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 0u) << run.Describe();
+}
+
+std::string LimitedUninstaller();
+
+TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.KeyExistsAnswer = "0";  // the server says the user's key is not there
+    server.Start();
+    // The product's own uninstaller as the product's server has the
+    // elevation prompt start it.
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string bytes = ReadFileBytes(LimitedUninstaller());
+    ASSERT_FALSE(bytes.empty()) << LimitedUninstaller();
+    WriteFileBytes(exe, bytes + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run =
+        RunAndWatch(Quoted(exe) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName);
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    std::vector<std::string> expected = {
+        "\"initsession\"",
+        "\"getusername\"",
+        "\"reg_valueexists\",\"-2147483647\",\"Software\\KwSplitTest\\Values\",\"Setting\"",
+        "\"reg_deletevalue\",\"-2147483647\",\"Software\\KwSplitTest\\Values\",\"Setting\"",
+        "\"reg_keyexists\",\"-2147483647\",\"Software\\KwSplitTest\\User\"",
+        "\"quitservers\"",
+    };
+    ASSERT_EQ(server.Received.size(), expected.size()) << run.Describe();
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1))
+            << "request IDs count from 1";
+        EXPECT_EQ(server.Received[i].second, expected[i]);
+    }
+    // Proof that the user's keys went through the server: it said "not
+    // there", so they stay; the machine's key the client removed itself.
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    // The client worked from a clean room, copied there by the product's
+    // uninstaller with the same command line, and removed it at its end by
+    // the system's own interpreter, with no file anyone could change.
+    ASSERT_EQ(run.Started.size(), 1u) << run.Describe();
+    std::string room = WindowsTemporaryFolder() + "kwu-";
+    EXPECT_TRUE(StartsWithFolded(run.Started[0].CommandLine, "\"" + room)) << run.Describe();
+    EXPECT_NE(run.Started[0].CommandLine.find("\\_Uninstall_0.exe\" /StartUninstall "
+                                              "/IPCServerCommand=" +
+                                              server.CommandName +
+                                              " /IPCServerResult=" + server.ResultName),
+              std::string::npos)
+        << run.Describe();
+    ASSERT_EQ(run.ShellExecuted.size(), 1u) << run.Describe();
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(
+        _stricmp(run.ShellExecuted[0].File.c_str(), (std::string(system) + "\\cmd.exe").c_str()), 0)
+        << run.Describe();
+    // The folder as the copy names itself: Wine may spell it in lower case.
+    std::string commands = run.ShellExecuted[0].Parameters;
+    std::string folder = run.Started[0].CurrentDirectory;
+    for (std::string* text : {&commands, &folder})
+        CharLowerBuffA(&(*text)[0], static_cast<DWORD>(text->size()));
+    EXPECT_NE(commands.find("& rd /s /q \"" + folder.substr(0, folder.size() - 1) + "\""),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(commands.find(".bat"), std::string::npos) << run.Describe();
+    // The room was made with an access list for SYSTEM and Administrators
+    // alone, cut from what the temporary folder would pass on.
+    bool described = false;
+    for (const TracedCall& call : run.Traced) {
+        if (call.Function != "advapi32.convertstringsecuritydescriptortosecuritydescriptora")
+            continue;
+        described = true;
+        ASSERT_FALSE(call.Arguments.empty());
+        EXPECT_EQ(call.Arguments[0], "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    }
+    EXPECT_TRUE(described) << run.Describe();
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+    EXPECT_TRUE(FileExists(exe)) << "the product's own uninstaller is not the run's to delete";
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
 }
@@ -361,7 +661,7 @@ TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
 
 // A test build of the uninstaller: the 32-bit one that the environment
 // names, or the x86_64 one beside the harness.
-std::string TestBuild(const char* variable, const char* name) {
+std::string UninstallerTestBuild(const char* variable, const char* name) {
     const char* configured = getenv(variable);
     if (configured && *configured) {
         std::string path = "Z:";
@@ -372,11 +672,11 @@ std::string TestBuild(const char* variable, const char* name) {
 }
 
 std::string LimitedUninstaller() {
-    return TestBuild("KW_UNINSTALL_LIMITED_EXE", "uninstall_limited.exe");
+    return UninstallerTestBuild("KW_UNINSTALL_LIMITED_EXE", "uninstall_limited.exe");
 }
 
 std::string DeclinedUninstaller() {
-    return TestBuild("KW_UNINSTALL_DECLINED_EXE", "uninstall_declined.exe");
+    return UninstallerTestBuild("KW_UNINSTALL_DECLINED_EXE", "uninstall_declined.exe");
 }
 
 TEST_F(SplitRun, AStandardUsersRunIsServedByTheCopyItStarted) {
@@ -635,6 +935,195 @@ TEST_F(SplitRun, TheServerWaitsForASlowClientWhileItsProcessLives) {
     EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
     EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
     ExpectCleanEnd(run);
+}
+
+std::string WritableUninstaller() {
+    return UninstallerTestBuild("KW_UNINSTALL_WRITABLE_EXE", "uninstall_writable.exe");
+}
+
+std::string WithTrailer(const std::string& build, char trailer) {
+    std::string bytes = ReadFileBytes(build);
+    return bytes.empty() ? bytes : bytes + std::string(1, trailer) + std::string(3, '\0');
+}
+
+const char TamperedText[] =
+    "This uninstaller has been tampered with. Uninstallation cannot continue.";
+
+// An elevated client acts only on a program and data file that only
+// administrators can change. The shipped exe reads the access list itself:
+// the user's own temporary folder fails it, under Wine as on Windows; the
+// test build answers as for a product installed where users can write.
+TEST_F(SplitRun, AClientWhoseFilesUsersCanChangeActsOnNothing) {
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.Start();
+    const struct {
+        const char* Name;
+        std::string Folder;
+        std::string Build;
+    } cases[] = {
+        {"the shipped exe in the user's temporary folder", TemporaryFolder(),
+         UninstallerUnderTest()},
+        {"a product folder that users can change", product_ + "\\", WritableUninstaller()},
+    };
+    for (const auto& c : cases) {
+        std::string exe = c.Folder + "_Uninstall_0.exe", data = c.Folder + "_Uninstall_0.dat";
+        std::string bytes = WithTrailer(c.Build, 1);
+        ASSERT_FALSE(bytes.empty()) << c.Build;
+        WriteFileBytes(exe, bytes);
+        WriteFileBytes(data, ProductData(product_));
+        RunOutcome run =
+            RunAndWatch(Quoted(exe) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                        " /IPCServerResult=" + server.ResultName);
+        ASSERT_EQ(run.Boxes.size(), 1u) << c.Name << "\n" << run.Describe();
+        EXPECT_EQ(run.Boxes[0].Title, "Error") << c.Name;
+        EXPECT_EQ(run.Boxes[0].Text, TamperedText) << c.Name;
+        EXPECT_TRUE(run.Started.empty()) << c.Name << "\n" << run.Describe();
+        EXPECT_TRUE(run.ShellExecuted.empty()) << c.Name << "\n" << run.Describe();
+        EXPECT_TRUE(server.Received.empty()) << c.Name;
+        EXPECT_TRUE(FileExists(product_ + "\\tool.txt")) << c.Name;
+        EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine")) << c.Name;
+        // Nothing of the refused place is deleted either.
+        EXPECT_TRUE(FileExists(exe) && FileExists(data)) << c.Name;
+        EXPECT_TRUE(CleanRooms().empty()) << c.Name;
+        DeleteFileA(exe.c_str());
+        DeleteFileA(data.c_str());
+    }
+}
+
+// The same refusal in a whole silent run, made by the server before the
+// elevation prompt: the distribution tool learns it from the first process's
+// exit code, the log says why.
+TEST_F(SplitRun, ASilentRunOfAProductThatUsersCanChangeEndsWith1603) {
+    std::string exe = product_ + "\\uninstall.exe";
+    std::string log = TemporaryFolder() + "kw writable.log";
+    DeleteFileA(log.c_str());
+    WriteFileBytes(exe, WithTrailer(WritableUninstaller(), 1));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe) + " /VERYSILENT /SUPPRESSMSGBOXES /LOG=" + Quoted(log),
+                                 nullptr, 60000);
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(run.Boxes.empty()) << run.Describe();
+    ASSERT_GE(run.ExitCodes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.ExitCodes[0], 1603u) << run.Describe();
+    EXPECT_TRUE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_TRUE(FileExists(exe) && FileExists(product_ + "\\uninstall.dat"));
+    std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("refused: users can change " + exe + ", its data file or its folder"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("message box not shown (suppressed): Error: ") + TamperedText),
+              std::string::npos)
+        << text;
+    // The server checks before it asks for consent: no administrator is
+    // asked to elevate a program that would refuse.
+    EXPECT_EQ(text.find("the elevated client started"), std::string::npos) << text;
+    EXPECT_TRUE(CleanRooms().empty());
+    for (int i = 0; i < 100 && !TemporaryCopies().empty(); i++) Sleep(100);
+    EXPECT_TRUE(TemporaryCopies().empty());
+    DeleteFileA(log.c_str());
+}
+
+// The data file beside the server's copy is the user's: replaced after the
+// copy was made and before the elevated start, it changes nothing. The
+// elevated side reads the product's own, from the product's folder.
+TEST_F(SplitRun, ADataFileSwappedBesideTheServersCopyChangesNothing) {
+    std::string exe = product_ + "\\uninstall.exe";
+    WriteFileBytes(exe, WithTrailer(LimitedUninstaller(), 1));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    const std::string victim = "C:\\KwSwapVictim";
+    MakeFreshFolder(victim);
+    WriteFileBytes(victim + "\\tool.txt", "keep");
+    std::string swapped = ProductData(victim);
+    swapped.replace(swapped.find("Remove Tool?"), 12, "Remove Evil?");
+    // The server's copy as the first process made it, its data file swapped.
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    WriteFileBytes(copy, WithTrailer(LimitedUninstaller(), 1));
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", swapped);
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /ORIGIN=" + Quoted(exe), nullptr, 60000);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?");
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    EXPECT_TRUE(FileExists(victim + "\\tool.txt"));
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_FALSE(run.TimedOut) << run.Describe();
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+    RemoveTree(victim);
+}
+
+// An administrator's elevated run, while User Account Control keeps the
+// user's unelevated programs apart, copies itself into a clean room too,
+// not into the user's temporary folder.
+TEST_F(SplitRun, AnElevatedRunWorksFromACleanRoomWhenUserAccountControlIsOn) {
+    HKEY policies;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &policies, nullptr),
+              ERROR_SUCCESS);
+    DWORD saved = 0, size = sizeof(saved);
+    bool hadValue = RegQueryValueExA(policies, "EnableLUA", nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&saved), &size) == ERROR_SUCCESS;
+    DWORD on = 1;
+    RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
+                   sizeof(on));
+    std::string exe = product_ + "\\uninstall.exe";
+    PlaceUninstaller(exe, 1);
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+    RunOutcome run = RunAndWatch(Quoted(exe), nullptr, 60000);
+    if (hadValue) {
+        RegSetValueExA(policies, "EnableLUA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved),
+                       sizeof(saved));
+    } else {
+        RegDeleteValueA(policies, "EnableLUA");
+    }
+    RegCloseKey(policies);
+    ASSERT_EQ(run.Boxes.size(), 2u) << run.Describe();
+    EXPECT_EQ(run.Boxes[1].Text, "Tool was removed.");
+    ASSERT_FALSE(run.Started.empty()) << run.Describe();
+    EXPECT_TRUE(
+        StartsWithFolded(run.Started[0].CommandLine, "\"" + WindowsTemporaryFolder() + "kwu-"))
+        << run.Describe();
+    EXPECT_FALSE(FileExists(product_ + "\\tool.txt"));
+    EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, "Software\\KwSplitTest\\Machine"));
+    EXPECT_TRUE(TemporaryCopies().empty());
+    EXPECT_TRUE(CleanRoomsLeft().empty());
+}
+
+// The product's own uninstaller, started by the elevation prompt, waits for
+// its copy in the clean room and, where the product lists it, removes itself
+// afterwards, but only after a removal: the copy tells it the outcome even
+// without a silent switch.
+TEST_F(SplitRun, TheProductsUninstallerRemovesItselfOnlyAfterARemoval) {
+    std::string exe = product_ + "\\uninstall.exe";
+    const struct {
+        int Answer;
+        bool Removed;
+    } cases[] = {{IDYES, true}, {IDNO, false}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        WriteFileBytes(exe, WithTrailer(LimitedUninstaller(), 1));
+        std::string data = ProductData(product_);
+        data.replace(data.find("\\tool.txt\r\n") + 11, 0, "2=" + exe + "\r\n");
+        WriteFileBytes(product_ + "\\uninstall.dat", data);
+        int answer = c.Answer;
+        RunOutcome run = RunAndWatch(
+            Quoted(exe),
+            [answer](const SeenBox& box) { return box.Buttons.size() > 1 ? answer : IDOK; }, 60000);
+        std::string where = c.Removed ? "answered Yes\n" : "answered No\n";
+        ASSERT_FALSE(run.Boxes.empty()) << where << run.Describe();
+        EXPECT_EQ(run.Boxes[0].Text, "Remove Tool?") << where;
+        EXPECT_EQ(FileExists(product_ + "\\tool.txt"), !c.Removed) << where;
+        // The removal waits some seconds for the process to end: as long
+        // for the file that must stay.
+        for (int i = 0; i < 100 && (FileExists(exe) || !c.Removed); i++) Sleep(100);
+        EXPECT_EQ(FileExists(exe), !c.Removed) << where << run.Describe();
+        EXPECT_TRUE(CleanRoomsLeft().empty()) << where;
+    }
 }
 
 }  // namespace

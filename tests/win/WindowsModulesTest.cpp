@@ -1,6 +1,7 @@
 // The system-facing modules, called in-process under Wine.
 #include <gtest/gtest.h>
 
+#include <sddl.h>
 #include <string.h>
 
 #include <string>
@@ -8,7 +9,9 @@
 #include "DPI.h"
 #include "Localization.h"
 #include "MiscShared.h"
+#include "SecurityFunctions.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.Data.h"
 #include "OSVersionEx.h"
 #include "Uninstaller.h"
@@ -71,6 +74,53 @@ TEST(MakeTemporaryCopyName, CountsPastFilesAndFolders) {
     WriteBytes(dir + "\\_Uninstall_3.bat", 1);
     EXPECT_EQ(std::string(MakeTemporaryCopyName((dir + "\\").c_str()).c_str()),
               dir + "\\_Uninstall_4.exe");
+}
+
+// A clean room is a new folder at each call, directly in the Windows
+// temporary folder, which the copy takes for one. Its access list is the
+// room's own: Wine keeps of it the grants to SYSTEM and to the owner, and
+// none of the read grant to Everyone that a folder made without one gets.
+TEST(MakeCleanRoom, MakesANewFolderOfItsOwnInTheWindowsTemporaryFolder) {
+    String first = MakeCleanRoom(), second = MakeCleanRoom();
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_FALSE(first.Equals(second));
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string prefix = std::string(windows) + "\\Temp\\kwu-";
+    EXPECT_EQ(_strnicmp(first.c_str(), prefix.c_str(), prefix.size()), 0) << first.c_str();
+    std::string room = first.c_str();
+    EXPECT_TRUE(IsInCleanRoom((room + "_Uninstall_0.exe").c_str()));
+    EXPECT_FALSE(IsInCleanRoom((room + "sub\\_Uninstall_0.exe").c_str()));
+    for (const String* made : {&first, &second}) {
+        std::string path = made->c_str();
+        char buffer[4096];
+        DWORD size = 0;
+        ASSERT_TRUE(GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, buffer,
+                                     sizeof(buffer), &size));
+        char* text = nullptr;
+        ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            buffer, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
+        std::string dacl = text;
+        LocalFree(text);
+        EXPECT_NE(dacl.find(";;;SY)"), std::string::npos) << dacl;
+        for (const char* group : {";;;WD)", ";;;BU)", ";;;AU)", ";;;IU)"})
+            EXPECT_EQ(dacl.find(group), std::string::npos) << dacl;
+        EXPECT_TRUE(RemoveDirectoryA(path.c_str())) << path;
+    }
+}
+
+// The user's own temporary folder is never a source an elevated run may take
+// its program from: its owner is the user.
+TEST(IsAdminOnlySource, RefusesTheUsersOwnFilesAndWhatIsMissing) {
+    std::string dir = Scratch();
+    WriteBytes(dir + "u.exe", 1);
+    WriteBytes(dir + "u.dat", 1);
+    EXPECT_EQ(IsAdminOnlySource((dir + "u.exe").c_str(), (dir + "u.dat").c_str()), 0);
+    EXPECT_EQ(IsAdminOnlySource((dir + "none.exe").c_str(), (dir + "none.dat").c_str()), 0);
+    EXPECT_EQ(IsAdminOnlySource("", ""), 0);
+    DeleteFileA((dir + "u.exe").c_str());
+    DeleteFileA((dir + "u.dat").c_str());
 }
 
 TEST(GetExecutablePath, IsTheRunningModule) {

@@ -42,7 +42,7 @@ REGEDIT4
 "Debugger"=-
 
 [HKEY_CURRENT_USER\Software\Wine\Debug]
-"RelayInclude"="user32.MessageBoxA;user32.SendMessageA;kernel32.CreateProcessA;shell32.ShellExecuteA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;kernel32.CopyFileA;kernel32.WritePrivateProfileStringA;advapi32.RegDeleteKeyA;advapi32.RegDeleteValueA;kernel32.SetDefaultDllDirectories;kernel32.SetDllDirectoryA;kernel32.LoadLibraryA;kernel32.LoadLibraryExA;winmm.timeBeginPeriod;kernel32.SetErrorMode"
+"RelayInclude"="user32.MessageBoxA;user32.SendMessageA;kernel32.CreateProcessA;shell32.ShellExecuteA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;kernel32.CopyFileA;kernel32.WritePrivateProfileStringA;advapi32.RegDeleteKeyA;advapi32.RegDeleteValueA;kernel32.SetDefaultDllDirectories;kernel32.SetDllDirectoryA;kernel32.LoadLibraryA;kernel32.LoadLibraryExA;winmm.timeBeginPeriod;kernel32.SetErrorMode;advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA"
 REG
     "$WINE" regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
     "$WINESERVER" -k 2>/dev/null || true
