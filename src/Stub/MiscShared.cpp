@@ -69,3 +69,11 @@ String LongPathOf(const char* path) {
     result.SetLength(length);
     return result;
 }
+
+void ClearAttributesUnlessLink(const char* path) {
+    MARK_SOURCE();
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+}

@@ -23,3 +23,8 @@ String GetExecutablePath();
 // recognised); the path itself where the system cannot tell, as on Windows
 // 95 and NT 4.0, which lack GetLongPathNameA.
 String LongPathOf(const char* path);
+
+// Clears the attributes (read-only, hidden, system) of the file or folder at
+// `path` so that it can be deleted; a link (reparse point) is left as it is,
+// since the change would reach what it points to.
+void ClearAttributesUnlessLink(const char* path);

@@ -84,7 +84,7 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
 
 void RemoveCreatedFile(const char* path) {
     MARK_SOURCE();
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ClearAttributesUnlessLink(path);
     const char* result = "done";
     if (!DeleteFileA(path)) {
         // A running program (the first process of a silent run, for one) holds its file.
@@ -97,7 +97,7 @@ void RemoveCreatedFile(const char* path) {
 
 void RemoveCreatedFolder(const char* path) {
     MARK_SOURCE();
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ClearAttributesUnlessLink(path);
     // Only an empty folder goes: one that still holds files stays.
     LogOperation("remove folder", path, nullptr,
                  RemoveDirectoryA(path) ? "done" : "kept, not empty or in use");
