@@ -221,12 +221,10 @@ void DeleteFolderTree(const String& folder, DWORD attributes, bool recursive, bo
                 const char* name = entry.cFileName;
                 if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
                 String path = Joined(folder, name);
-                DWORD found = entry.dwFileAttributes;
-                if (found & FILE_ATTRIBUTE_DIRECTORY) {
-                    if (recursive) DeleteFolderTree(path, found, recursive, force);
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (recursive) DeleteFolderTree(path, entry.dwFileAttributes, recursive, force);
                 } else {
-                    if (force && !(found & FILE_ATTRIBUTE_REPARSE_POINT))
-                        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    if (force) ClearAttributesUnlessLink(path.c_str());
                     DeleteFileA(path.c_str());
                 }
             } while (FindNextFileA(find.Get(), &entry));

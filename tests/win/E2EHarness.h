@@ -144,7 +144,7 @@ std::vector<std::string> TemporaryCopiesLeftBySelfDeletion();
 // Creates `folder` with its parents; removes it first when it exists.
 void MakeFreshFolder(const std::string& folder);
 
-// Deletes a folder tree.
+// Deletes a folder tree; a link in it is removed as a link, never followed.
 void RemoveTree(const std::string& folder);
 
 // Copies the uninstaller to `exePath` and appends the 4-byte run-mode trailer.
