@@ -72,6 +72,10 @@ int IpcInitSession(IdleCallback idle) { return CallNumber(IpcCommandLine("initse
 
 String IpcGetUserName(IdleCallback idle) { return Call(IpcCommandLine("getusername"), idle); }
 
+String IpcGetFolder(int32_t csidl, IdleCallback idle) {
+    return Call(IpcCommandLine("getfolder").Number(csidl), idle);
+}
+
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
     return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
                       idle);

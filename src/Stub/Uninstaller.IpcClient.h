@@ -24,6 +24,7 @@ String IpcWaitResult(int32_t requestId, IdleCallback idle);
 // text) when nothing could be sent or the server has gone.
 int IpcInitSession(IdleCallback idle);
 String IpcGetUserName(IdleCallback idle);
+String IpcGetFolder(int32_t csidl, IdleCallback idle);
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle);

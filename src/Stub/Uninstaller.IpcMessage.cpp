@@ -21,6 +21,7 @@ const char* const Words[] = {
     "launchdefaultbrowser",
     "reg_removeuninstall",
     "quitservers",
+    "getfolder",
 };
 static_assert(sizeof(Words) / sizeof(Words[0]) == IpcCommandCount, "a word for each command");
 

@@ -47,6 +47,7 @@ enum IpcCommand {
     IpcLaunchDefaultBrowserCommand,
     IpcRemoveUninstallEntryCommand,
     IpcQuitServersCommand,
+    IpcGetFolderCommand,
     IpcCommandCount,  // not a command: the number of the above
 };
 

@@ -122,7 +122,14 @@ const ProtectedFolders& SystemFolders() {
         0x22 /* HISTORY */,
         0x15 /* TEMPLATES */,
     };
-    for (int csidl : Csidls) AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
+    for (int csidl : Csidls) {
+        AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
+        // An elevated client of a split run is another account: the folders
+        // of the user who started the run come from that user's process.
+        // Its answers can only add folders to keep, never allow a deletion.
+        if (IpcClientMode)
+            AddLongPath(&folders, UserSpecialFolderPath(csidl, WaitIdlePumpingEvents).c_str());
+    }
     AddStandardFolders(&folders);
     // Nothing inside the Windows folder is a product's own.
     char windows[MAX_PATH + 1];
@@ -131,6 +138,10 @@ const ProtectedFolders& SystemFolders() {
     folders.AddTree(LongPathOf(GetSpecialFolderPath(0x24 /* WINDOWS */).c_str()).c_str());
     String profile = GetSpecialFolderPath(0x28 /* PROFILE */);
     folders.AddProfile(LongPathOf(profile.c_str()).c_str());
+    if (IpcClientMode) {
+        String user = UserSpecialFolderPath(0x28 /* PROFILE */, WaitIdlePumpingEvents);
+        folders.AddProfile(LongPathOf(user.c_str()).c_str());
+    }
     // Without a profile list the profiles folder is the one that holds the
     // user's profile.
     if (!AddListedProfiles(&folders) && !profile.IsEmpty()) {

@@ -90,7 +90,7 @@ TEST(IpcCommandLine, FieldsArriveIntactThroughTheCsvRules) {
     EXPECT_STREQ(GetCsvField(3).c_str(), " b\"");
 }
 
-TEST(LookUpIpcCommand, TheTwelveWordsAndNothingElse) {
+TEST(LookUpIpcCommand, TheThirteenWordsAndNothingElse) {
     const char* words[] = {"initsession",
                            "getusername",
                            "reg_valueexists",
@@ -102,8 +102,9 @@ TEST(LookUpIpcCommand, TheTwelveWordsAndNothingElse) {
                            "executeprogramex",
                            "launchdefaultbrowser",
                            "reg_removeuninstall",
-                           "quitservers"};
-    for (int i = 0; i < 12; i++) {
+                           "quitservers",
+                           "getfolder"};
+    for (int i = 0; i < 13; i++) {
         IpcCommand command = LookUpIpcCommand(words[i]);
         EXPECT_NE(command, IpcUnknownCommand) << words[i];
         EXPECT_STREQ(IpcCommandWord(command), words[i]);
