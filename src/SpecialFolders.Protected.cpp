@@ -201,27 +201,16 @@ String NormalisedFolderPath(const char* path) {
     return result;
 }
 
-void ProtectedFolders::Add(const char* path) {
-    String folder = NormalisedFolderPath(path);
-    if (!folder.IsEmpty()) folders_.Add(static_cast<String&&>(folder));
-}
+void ProtectedFolders::Add(const char* path) { AddTo(nullptr, path); }
+void ProtectedFolders::AddTree(const char* path) { AddTo(&trees_, path); }
+void ProtectedFolders::AddProfile(const char* path) { AddTo(&profiles_, path); }
+void ProtectedFolders::AddProfilesFolder(const char* path) { AddTo(&profileFolders_, path); }
 
-void ProtectedFolders::AddTree(const char* path) {
-    Add(path);
+void ProtectedFolders::AddTo(List<String>* kind, const char* path) {
     String folder = NormalisedFolderPath(path);
-    if (!folder.IsEmpty()) trees_.Add(static_cast<String&&>(folder));
-}
-
-void ProtectedFolders::AddProfile(const char* path) {
-    Add(path);
-    String folder = NormalisedFolderPath(path);
-    if (!folder.IsEmpty()) profiles_.Add(static_cast<String&&>(folder));
-}
-
-void ProtectedFolders::AddProfilesFolder(const char* path) {
-    Add(path);
-    String folder = NormalisedFolderPath(path);
-    if (!folder.IsEmpty()) profileFolders_.Add(static_cast<String&&>(folder));
+    if (folder.IsEmpty()) return;
+    if (kind) kind->Add(folder);
+    folders_.Add(static_cast<String&&>(folder));
 }
 
 void AddStandardFolders(ProtectedFolders* known) {

@@ -52,6 +52,8 @@ public:
 
 private:
     friend bool IsProtectedFolder(const char* path, const ProtectedFolders& known);
+    // Adds the folder to folders_ and, when not null, to `kind`.
+    void AddTo(List<String>* kind, const char* path);
     List<String> folders_;         // normalised, each with every folder above it
     List<String> trees_;           // normalised, also in folders_
     List<String> profiles_;        // normalised, also in folders_
