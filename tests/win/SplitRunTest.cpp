@@ -50,6 +50,7 @@ struct TestServer {
     ChannelHandle Mutexes[2] = {};
     std::vector<std::pair<int32_t, std::string>> Received;
     std::string KeyExistsAnswer = "1";
+    std::string DesktopAnswer;  // the user's Desktop (CSIDL 16)
     volatile bool Stop = false;
     HANDLE Thread = nullptr;
 
@@ -92,7 +93,9 @@ struct TestServer {
             std::string word = GetCsvField(0).c_str();
             std::string reply = word == "getusername"     ? "root"
                                 : word == "reg_keyexists" ? KeyExistsAnswer
-                                                          : "1";
+                                : word == "getfolder"
+                                    ? (GetCsvField(1).Equals("16") ? DesktopAnswer : "")
+                                    : "1";
             Answer(id, reply);
             if (word == "quitservers") break;
         }
@@ -187,6 +190,41 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     EXPECT_TRUE(run.ShellExecuted.empty()) << run.Describe();
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+// The elevated client keeps the folders of the user who started the run, as
+// that user's process names them: here a Desktop that no profile holds.
+TEST_F(SplitRun, TheStartingUsersFoldersComeFromTheServerAndAreKept) {
+    const std::string desktop = "C:\\KwSplitUser\\Desktop";
+    MakeFreshFolder(desktop);
+    WriteFileBytes(desktop + "\\note.txt", "the user's");
+    MakeFreshFolder(product_ + "\\cache");
+    WriteFileBytes(product_ + "\\cache\\c.dat", "cache");
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.DesktopAnswer = desktop + "\\";
+    server.Start();
+    const char* flags = "Win2000=1\r\nWinXP=1\r\nWinVista=1\r\nWin7=1\r\nWin8=1\r\n";
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat",
+                   ProductData(product_) + "[UninstallerTasks]\r\nItems=Desktop,Cache\r\n" +
+                       "[Desktop]\r\nType=6\r\n" + flags + "Address=" + desktop +
+                       "\r\nRecursive=1\r\n[Cache]\r\nType=6\r\n" + flags + "Address=" + product_ +
+                       "\\cache\r\nRecursive=1\r\n");
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName);
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    EXPECT_TRUE(FileExists(desktop + "\\note.txt")) << run.Describe();
+    EXPECT_FALSE(FileExists(product_ + "\\cache\\c.dat")) << run.Describe();
+    bool asked = false;
+    for (const auto& received : server.Received)
+        asked = asked || received.second == "\"getfolder\",\"16\"";
+    EXPECT_TRUE(asked) << "the Desktop was asked of the server";
+    RemoveTree("C:\\KwSplitUser");
 }
 
 // A test build of the uninstaller: the 32-bit one that the environment
