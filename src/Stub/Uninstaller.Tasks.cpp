@@ -316,29 +316,33 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     LogRegistryOperation("delete registry value", rootName, key, value, result);
 }
 
+const char* FolderRefusal(const char* path, String* finalPath) {
+    MARK_SOURCE();
+    // Conservative: a product's record can name only a folder of its own;
+    // the system's folders, every user's and the ones above them are never
+    // emptied, whether named directly or reached through a link or another
+    // spelling.
+    const char* refused = "refused, a folder of the system or above one";
+    if (IsProtectedFolder(path, SystemFolders())) return refused;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    *finalPath = FinalFolderPath(path);
+    if (finalPath->IsEmpty()) return "refused, where it leads cannot be told";
+    return IsProtectedFolder(finalPath->c_str(), SystemFolders()) ? refused : nullptr;
+}
+
 int DeleteFolder(const char* path, bool recursive, bool force) {
     MARK_SOURCE();
-    // Conservative: a product's task can name only a folder of its own; the
-    // system's folders, every user's and the ones above them are never
-    // emptied, whether named directly or reached through a link or another
-    // spelling: the folder is checked as named and as the file system
-    // resolves it.
     const char* action = recursive ? "delete folder with its contents" : "delete folder's files";
-    const char* refused = "refused, a folder of the system or above one";
-    if (IsProtectedFolder(path, SystemFolders())) {
-        LogOperation(action, path, nullptr, refused);
+    String final;
+    const char* refusal = FolderRefusal(path, &final);
+    if (refusal) {
+        LogOperation(action, path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
         return 0;
     }
     MARK_SOURCE();
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         LogOperation(action, path, nullptr, "not there");
-        return 0;
-    }
-    String final = FinalFolderPath(path);
-    if (final.IsEmpty() || IsProtectedFolder(final.c_str(), SystemFolders())) {
-        LogOperation(action, path, final.IsEmpty() ? nullptr : final.c_str(),
-                     final.IsEmpty() ? "refused, where it leads cannot be told" : refused);
         return 0;
     }
     DeleteFolderTree(String(path), attributes, recursive, force);

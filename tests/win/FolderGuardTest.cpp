@@ -164,6 +164,8 @@ TEST_F(FolderGuard, RecordsNamingSystemOrUserFoldersAnyWayLeaveThemAndTheProduct
         WriteFileBytes(h.Folder + "\\keep.txt", "the user's");
     }
     WriteFileBytes(SystemMarker, "the system's");
+    // Empty, so that only the guard keeps it when a record lists it as made.
+    MakeFreshFolder(Alice + "\\Contacts");
     ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, CarolListKey, "ProfileImagePath", Carol));
 
     // The product: its own cache, named through a link to the product
@@ -200,7 +202,7 @@ TEST_F(FolderGuard, RecordsNamingSystemOrUserFoldersAnyWayLeaveThemAndTheProduct
         FolderTask("OwnCache", ProductAlias + "\\cache") +
         FolderTask("OwnPlugins", Product + "\\plugins") + "[CreatedFiles]\r\n1=" + Product +
         "\\uninstall.exe\r\n2=" + Product + "\\uninstall.dat\r\n[CreatedFolders]\r\n1=" + Product +
-        "\r\n";
+        "\r\n2=" + AliceAlias + "\\Contacts\\\r\n";
     PlaceUninstaller(Product + "\\uninstall.exe", 0);
     WriteFileBytes(Product + "\\uninstall.dat", data);
     const std::string log = Tools + "\\uninstall.log";
@@ -213,6 +215,7 @@ TEST_F(FolderGuard, RecordsNamingSystemOrUserFoldersAnyWayLeaveThemAndTheProduct
 
     // The machine as it was.
     EXPECT_TRUE(FileExists(SystemMarker));
+    EXPECT_TRUE(FolderExists(Alice + "\\Contacts")) << "an empty folder of a user, listed as made";
     for (const Hostile& h : hostile) {
         if (!h.Folder.empty()) {
             EXPECT_TRUE(FileExists(h.Folder + "\\keep.txt")) << h.Name;
@@ -245,6 +248,8 @@ TEST_F(FolderGuard, RecordsNamingSystemOrUserFoldersAnyWayLeaveThemAndTheProduct
         std::string line = text.substr(at, end == std::string::npos ? end : end - at);
         EXPECT_NE(line.find(refused), std::string::npos) << h.Name << ": " << line;
     }
+    EXPECT_NE(text.find("remove folder " + AliceAlias + "\\Contacts\\ ("), std::string::npos)
+        << text;
     EXPECT_NE(text.find("delete folder with its contents " + ProductAlias + "\\cache: done"),
               std::string::npos)
         << text;
