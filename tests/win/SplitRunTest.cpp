@@ -174,12 +174,24 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
         "\"reg_keyexists\",\"-2147483647\",\"Software\\KwSplitTest\\User\"",
         "\"quitservers\"",
     };
-    ASSERT_EQ(server.Received.size(), expected.size()) << run.Describe();
-    for (size_t i = 0; i < expected.size(); i++) {
+    // Before the created folder goes, the folder guard asks for the user's
+    // shell folders, one "getfolder" each (its own test is below); the other
+    // steps come in their order.
+    std::vector<std::string> steps;
+    size_t folders = 0;
+    for (size_t i = 0; i < server.Received.size(); i++) {
         EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1))
             << "request IDs count from 1";
-        EXPECT_EQ(server.Received[i].second, expected[i]);
+        const std::string& line = server.Received[i].second;
+        if (line.rfind("\"getfolder\",", 0) == 0) {
+            EXPECT_EQ(steps.size(), 5u) << "asked after the user's key, before the end: " << line;
+            folders++;
+        } else {
+            steps.push_back(line);
+        }
     }
+    EXPECT_GT(folders, 0u);
+    EXPECT_EQ(steps, expected) << run.Describe();
     // Proof that the user's keys went through the server: it said "not
     // there", so they stay; the machine's key the client removed itself.
     EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
