@@ -73,12 +73,75 @@ bool IsAtOrAbove(const String& folder, const String& other) {
     return other.Length() == length || folder[length - 1] == '\\' || other[length] == '\\';
 }
 
-// The folder that holds a normalised, non-root path.
-String ParentOf(const String& path) {
-    size_t root = RootLengthOf(path);
-    size_t cut = path.Length();
-    while (cut > root && path[cut - 1] != '\\') cut--;
-    return String(path.c_str(), cut > root ? cut - 1 : root);
+// The folders every profile has, by their default names relative to the
+// profile, normalised. Each protects the folders above it as well, so
+// "appdata\local\temp" covers AppData and AppData\Local.
+const char* const ProfileFolderNames[] = {
+    "desktop",
+    "documents",
+    "downloads",
+    "music",
+    "pictures",
+    "videos",
+    "saved games",
+    "contacts",
+    "links",
+    "searches",
+    "favorites",
+    "onedrive",
+    "appdata\\local\\temp",
+    "appdata\\local\\programs",
+    "appdata\\local\\microsoft\\windows\\history",
+    "appdata\\local\\microsoft\\windows\\inetcache",
+    "appdata\\locallow",
+    "appdata\\roaming\\microsoft\\windows\\start menu\\programs\\startup",
+    "appdata\\roaming\\microsoft\\windows\\sendto",
+    "appdata\\roaming\\microsoft\\windows\\templates",
+    "appdata\\roaming\\microsoft\\windows\\recent",
+    "appdata\\roaming\\microsoft\\windows\\network shortcuts",
+    "appdata\\roaming\\microsoft\\windows\\printer shortcuts",
+    "appdata\\roaming\\microsoft\\internet explorer\\quick launch",
+    // Windows 2000 and XP.
+    "my documents\\my music",
+    "my documents\\my pictures",
+    "my documents\\my videos",
+    "application data",
+    "local settings\\application data",
+    "local settings\\temp",
+    "local settings\\history",
+    "local settings\\temporary internet files",
+    "start menu\\programs\\startup",
+    "nethood",
+    "printhood",
+    "recent",
+    "sendto",
+    "templates",
+    "cookies",
+};
+
+// A normalised folder inside `profile` (not the profile itself) is that
+// profile's standard folder or lies above one.
+bool IsProfileFolder(const String& profile, const String& folder) {
+    if (folder.Length() <= profile.Length() || !IsAtOrAbove(profile, folder)) return false;
+    size_t skip = profile.Length() + (profile[profile.Length() - 1] == '\\' ? 0 : 1);
+    String inside(folder.c_str() + skip);
+    for (const char* name : ProfileFolderNames) {
+        if (IsAtOrAbove(inside, String(name))) return true;
+    }
+    return false;
+}
+
+// The components of a normalised path after its root include WoW64's alias
+// for the 64-bit system folder.
+bool PassesSysnative(const String& folder) {
+    const char* p = folder.c_str() + RootLengthOf(folder);
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != '\\') end++;
+        if (end - p == 9 && memcmp(p, "sysnative", 9) == 0) return true;
+        p = *end ? end + 1 : end;
+    }
+    return false;
 }
 
 }  // namespace
@@ -138,29 +201,49 @@ String NormalisedFolderPath(const char* path) {
     return result;
 }
 
-void ProtectedFolders::Add(const char* path) {
-    String folder = NormalisedFolderPath(path);
-    if (!folder.IsEmpty()) folders_.Add(static_cast<String&&>(folder));
-}
+void ProtectedFolders::Add(const char* path) { AddTo(nullptr, path); }
+void ProtectedFolders::AddTree(const char* path) { AddTo(&trees_, path); }
+void ProtectedFolders::AddProfile(const char* path) { AddTo(&profiles_, path); }
+void ProtectedFolders::AddProfilesFolder(const char* path) { AddTo(&profileFolders_, path); }
 
-void ProtectedFolders::AddWithSubfolders(const char* path) {
+void ProtectedFolders::AddTo(List<String>* kind, const char* path) {
     String folder = NormalisedFolderPath(path);
     if (folder.IsEmpty()) return;
-    parents_.Add(folder);
+    if (kind) kind->Add(folder);
     folders_.Add(static_cast<String&&>(folder));
+}
+
+void AddStandardFolders(ProtectedFolders* known) {
+    known->AddTree("C:\\Windows");
+    known->Add("C:\\Program Files\\Common Files");
+    known->Add("C:\\Program Files (x86)\\Common Files");
+    known->Add("C:\\ProgramData");
+    known->AddProfilesFolder("C:\\Users");
+    known->AddProfilesFolder("C:\\Documents and Settings");
 }
 
 bool IsProtectedFolder(const char* path, const ProtectedFolders& known) {
     MARK_SOURCE();
     String folder = NormalisedFolderPath(path);
-    if (folder.IsEmpty()) return true;
+    if (folder.IsEmpty() || folder[0] == '\\' || PassesSysnative(folder)) return true;
     if (folder.Length() == RootLengthOf(folder)) return true;
     for (size_t i = 0; i < known.folders_.Count(); i++) {
         if (IsAtOrAbove(folder, known.folders_[i])) return true;
     }
-    String parent = ParentOf(folder);
-    for (size_t i = 0; i < known.parents_.Count(); i++) {
-        if (parent.Equals(known.parents_[i])) return true;
+    for (size_t i = 0; i < known.trees_.Count(); i++) {
+        if (IsAtOrAbove(known.trees_[i], folder)) return true;
+    }
+    for (size_t i = 0; i < known.profiles_.Count(); i++) {
+        if (IsProfileFolder(known.profiles_[i], folder)) return true;
+    }
+    // Below a profiles folder, the first component names the profile.
+    for (size_t i = 0; i < known.profileFolders_.Count(); i++) {
+        const String& profiles = known.profileFolders_[i];
+        if (folder.Length() <= profiles.Length() || !IsAtOrAbove(profiles, folder)) continue;
+        size_t cut = profiles.Length() + (profiles[profiles.Length() - 1] == '\\' ? 0 : 1);
+        while (cut < folder.Length() && folder[cut] != '\\') cut++;
+        String profile(folder.c_str(), cut);
+        if (cut == folder.Length() || IsProfileFolder(profile, folder)) return true;
     }
     return false;
 }

@@ -150,3 +150,11 @@ String ExecutableShortForm() {
     folder.Append(name);
     return folder;
 }
+
+void ClearAttributesUnlessLink(const char* path) {
+    MARK_SOURCE();
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+}

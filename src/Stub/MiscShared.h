@@ -40,3 +40,8 @@ String TemporaryFolderShortForm();
 // The same for the running executable's path, with its file name kept
 // long where that can be spelled.
 String ExecutableShortForm();
+
+// Clears the attributes (read-only, hidden, system) of the file or folder at
+// `path` so that it can be deleted; a link (reparse point) is left as it is,
+// since the change would reach what it points to.
+void ClearAttributesUnlessLink(const char* path);

@@ -118,6 +118,12 @@ int IpcGetUserName(IdleCallback idle, String* name) {
     return Call(IpcCommandLine("getusername"), idle, name) ? 1 : 0;
 }
 
+String IpcGetFolder(int32_t csidl, IdleCallback idle) {
+    String folder;
+    Call(IpcCommandLine("getfolder").Number(csidl), idle, &folder);
+    return folder;
+}
+
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle) {
     return CallNumber(IpcCommandLine("reg_valueexists").Number(root).Text(keyPath).Text(valueName),
                       idle, IpcNoAnswer);

@@ -31,6 +31,9 @@ const int IpcNoAnswer = -1;
 int IpcInitSession(IdleCallback idle);
 // 1 and the server's reply in `name` when it answered; 0 otherwise.
 int IpcGetUserName(IdleCallback idle, String* name);
+// The folder of that CSIDL of the user's own account; empty when the server
+// has none or gave no answer.
+String IpcGetFolder(int32_t csidl, IdleCallback idle);
 int IpcValueExists(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcDeleteValue(int64_t root, const char* keyPath, const char* valueName, IdleCallback idle);
 int IpcKeyExists(int64_t root, const char* keyPath, IdleCallback idle);

@@ -22,6 +22,7 @@ const char* const Words[] = {
     "reg_removeuninstall",
     "quitservers",
     "writelog",
+    "getfolder",
 };
 static_assert(sizeof(Words) / sizeof(Words[0]) == IpcCommandCount, "a word for each command");
 

@@ -68,8 +68,9 @@ enum IpcCommand {
     IpcLaunchDefaultBrowserCommand,
     IpcRemoveUninstallEntryCommand,
     IpcQuitServersCommand,
-    IpcWriteLogCommand,  // the elevated client's log lines, written by the server
-    IpcCommandCount,     // not a command: the number of the above
+    IpcWriteLogCommand,   // the elevated client's log lines, written by the server
+    IpcGetFolderCommand,  // a special folder of the user's own account
+    IpcCommandCount,      // not a command: the number of the above
 };
 
 // The command of a word already lower-cased; IpcUnknownCommand for any other.

@@ -5,6 +5,7 @@
 #include "../Browser.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
+#include "../SpecialFolders.h"
 #include "CSVParser.h"
 #include "IPCCommunication.h"
 #include "MiscShared.h"
@@ -35,7 +36,7 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     String word = GetCsvField(0);
     LowerCaseBytes(word.Reserve(word.Length()), word.Length());
     MARK_SOURCE();
-    // Every command but the user's name replies with a number.
+    // Every command but the user's name and folder replies with a number.
     int64_t result = 1;
     IpcCommand command = LookUpIpcCommand(word.c_str());
     switch (command) {
@@ -43,6 +44,7 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
             *started = true;
             break;
         case IpcGetUserNameCommand:
+        case IpcGetFolderCommand:
             break;
         case IpcValueExistsCommand:
             result = ValueExists(Number64(1), Field(2), Field(3));
@@ -92,6 +94,8 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     String reply;
     if (command == IpcGetUserNameCommand)
         reply = GetCurrentUserName();
+    else if (command == IpcGetFolderCommand)
+        reply = GetSpecialFolderPath(Number32(1));
     else
         reply.AppendDecimal(result);
     // What this process did as the user is logged here: the client sees only

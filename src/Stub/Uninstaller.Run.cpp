@@ -87,7 +87,7 @@ void RemoveRegistryKey(const RegistryKeyEntry& entry) {
 
 void RemoveCreatedFile(const char* path) {
     MARK_SOURCE();
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ClearAttributesUnlessLink(path);
     const char* result = "done";
     if (!DeleteFileA(path)) {
         // A running program (the first process of a silent run, for one) holds its file.
@@ -100,7 +100,14 @@ void RemoveCreatedFile(const char* path) {
 
 void RemoveCreatedFolder(const char* path) {
     MARK_SOURCE();
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    // An empty folder of the system or of a user (an unused Contacts, say)
+    // would go too: the same guard as a folder-deletion task.
+    String final;
+    if (const char* refusal = FolderRefusal(path, &final)) {
+        LogOperation("remove folder", path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
+        return;
+    }
+    ClearAttributesUnlessLink(path);
     // Only an empty folder goes: one that still holds files stays.
     LogOperation("remove folder", path, nullptr,
                  RemoveDirectoryA(path) ? "done" : "kept, not empty or in use");

@@ -35,6 +35,55 @@ void AddLongPath(ProtectedFolders* folders, const char* path) {
     folders->Add(LongPathOf(path).c_str());
 }
 
+// A text value of an open key, expanded; empty when it is missing, of
+// another type or longer than a path.
+String ExpandedValue(HKEY key, const char* name) {
+    char data[MAX_PATH + 1];
+    DWORD type = 0;
+    DWORD size = MAX_PATH;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return String();
+    }
+    data[size] = '\0';
+    return LongPathOf(ExpandEnvironmentText(data).c_str());
+}
+
+// Every account's profile the machine lists, not only the running one's:
+// under SYSTEM, or elevated by another account, the shell names none of the
+// users' own. False when there is no list (Windows 95, 98 and Me).
+bool AddListedProfiles(ProtectedFolders* folders) {
+    MARK_SOURCE();
+    const char* ListKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+    // The 64-bit view where there is one; Windows 2000 knows no views.
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ListKey, 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
+            ERROR_SUCCESS &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, ListKey, 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+        return false;
+    }
+    KeyGuard list(opened);
+    String profiles = ExpandedValue(list.Get(), "ProfilesDirectory");
+    folders->AddProfilesFolder(profiles.c_str());
+    folders->AddProfile(ExpandedValue(list.Get(), "Public").c_str());
+    folders->AddProfile(ExpandedValue(list.Get(), "Default").c_str());
+    char name[256];
+    for (DWORD i = 0;; i++) {
+        MARK_SOURCE();
+        DWORD length = sizeof(name);
+        LONG result =
+            RegEnumKeyExA(list.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        HKEY entry = nullptr;
+        if (RegOpenKeyExA(list.Get(), name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+        KeyGuard guard(entry);
+        folders->AddProfile(ExpandedValue(entry, "ProfileImagePath").c_str());
+    }
+    return !profiles.IsEmpty();
+}
+
 // The folders no product owns, looked up once per run.
 const ProtectedFolders& SystemFolders() {
     static ProtectedFolders folders;
@@ -46,7 +95,6 @@ const ProtectedFolders& SystemFolders() {
     // Program Files views; a folder the system lacks comes back empty and
     // is skipped.
     static const uint8_t Csidls[] = {
-        0x24 /* WINDOWS */,
         0x25 /* SYSTEM */,
         0x29 /* SYSTEMX86 */,
         0x26 /* PROGRAM_FILES */,
@@ -54,7 +102,6 @@ const ProtectedFolders& SystemFolders() {
         0x2B /* PROGRAM_FILES_COMMON */,
         0x2C /* PROGRAM_FILES_COMMONX86 */,
         0x23 /* COMMON_APPDATA */,
-        0x28 /* PROFILE */,
         0x10 /* DESKTOPDIRECTORY */,
         0x05 /* PERSONAL */,
         0x1A /* APPDATA */,
@@ -77,13 +124,32 @@ const ProtectedFolders& SystemFolders() {
         0x22 /* HISTORY */,
         0x15 /* TEMPLATES */,
     };
-    for (int csidl : Csidls) AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
-    // The users' folder holds every user's profile.
-    String profile = GetSpecialFolderPath(0x28);
-    if (!profile.IsEmpty()) {
+    for (int csidl : Csidls) {
+        AddLongPath(&folders, GetSpecialFolderPath(csidl).c_str());
+        // An elevated client of a split run is another account: the folders
+        // of the user who started the run come from that user's process.
+        // Its answers can only add folders to keep, never allow a deletion.
+        if (IpcClientMode)
+            AddLongPath(&folders, UserSpecialFolderPath(csidl, WaitIdlePumpingEvents).c_str());
+    }
+    AddStandardFolders(&folders);
+    // Nothing inside the Windows folder is a product's own.
+    char windows[MAX_PATH + 1];
+    DWORD length = GetWindowsDirectoryA(windows, sizeof(windows));
+    if (length > 0 && length < sizeof(windows)) folders.AddTree(LongPathOf(windows).c_str());
+    folders.AddTree(LongPathOf(GetSpecialFolderPath(0x24 /* WINDOWS */).c_str()).c_str());
+    String profile = GetSpecialFolderPath(0x28 /* PROFILE */);
+    folders.AddProfile(LongPathOf(profile.c_str()).c_str());
+    if (IpcClientMode) {
+        String user = UserSpecialFolderPath(0x28 /* PROFILE */, WaitIdlePumpingEvents);
+        folders.AddProfile(LongPathOf(user.c_str()).c_str());
+    }
+    // Without a profile list the profiles folder is the one that holds the
+    // user's profile.
+    if (!AddListedProfiles(&folders) && !profile.IsEmpty()) {
         String trimmed(profile.c_str(), profile.Length() - 1);  // without its final "\"
         String users = FolderOfPath(trimmed.c_str());
-        if (!users.IsEmpty()) folders.AddWithSubfolders(LongPathOf(users.c_str()).c_str());
+        if (!users.IsEmpty()) folders.AddProfilesFolder(LongPathOf(users.c_str()).c_str());
     }
     // A 32-bit process on 64-bit Windows gets only the 32-bit Program Files
     // folders from the shell; the 64-bit ones, which the file system does not
@@ -95,12 +161,53 @@ const ProtectedFolders& SystemFolders() {
         if (n > 0 && n < sizeof(value)) AddLongPath(&folders, value);
     }
     char temp[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof(temp), temp);
+    length = GetTempPathA(sizeof(temp), temp);
     if (length > 0 && length < sizeof(temp)) AddLongPath(&folders, temp);
-    char windows[MAX_PATH + 1];
-    length = GetWindowsDirectoryA(windows, sizeof(windows));
-    if (length > 0 && length < sizeof(windows)) AddLongPath(&folders, windows);
     return folders;
+}
+
+// The folder's path as the file system gives it, every link on the way
+// followed (GetFinalPathNameByHandleA, Vista and later; "\\?\C:\..."). Before
+// Vista, the long form of each component, and empty when one is a link: those
+// systems cannot name its target. Empty too when the folder cannot be opened.
+String FinalFolderPath(const char* path) {
+    MARK_SOURCE();
+    typedef DWORD(WINAPI * FinalPathFn)(HANDLE, LPSTR, DWORD, DWORD);
+    FinalPathFn finalPath =
+        LookUpFunction<FinalPathFn>(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA");
+    String result;
+    if (finalPath) {
+        // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT
+        // every link is followed to what it names.
+        FileGuard folder(CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder.IsValid()) return result;
+        const DWORD Capacity = 32768;
+        DWORD length = finalPath(folder.Get(), result.Reserve(Capacity), Capacity, 0);
+        result.SetLength(length > 0 && length < Capacity ? length : 0);
+        return result;
+    }
+    String folder = NormalisedFolderPath(path);
+    // Shares and what the guard cannot read are refused by their spelling.
+    if (folder.IsEmpty() || folder[0] == '\\') return result;
+    result.Append(folder.c_str(), 3);
+    const char* p = folder.c_str() + 3;
+    while (*p) {
+        MARK_SOURCE();
+        const char* end = p;
+        while (*end && *end != '\\') end++;
+        String probe(result);
+        probe.Append(p, static_cast<size_t>(end - p));
+        WIN32_FIND_DATAA entry;
+        FindGuard find(FindFirstFileA(probe.c_str(), &entry));
+        if (!find.IsValid() || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return String();
+        result.Append(entry.cFileName);
+        if (*end) result.AppendChar('\\');
+        p = *end ? end + 1 : end;
+    }
+    return result;
 }
 
 String Joined(const String& folder, const char* name) {
@@ -113,9 +220,11 @@ String Joined(const String& folder, const char* name) {
 // One folder's contents, then the folder; `attributes` are the folder's own.
 void DeleteFolderTree(const String& folder, DWORD attributes, bool recursive, bool force) {
     MARK_SOURCE();
-    // A link (junction or symbolic link) is removed as a link: what it points
-    // to belongs to someone else.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link (junction or symbolic link) is removed as a link and its
+    // attributes are left alone: both would reach what it points to, which
+    // belongs to someone else.
+    bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!link) {
         WIN32_FIND_DATAA entry;
         String pattern = Joined(folder, "*.*");
         FindGuard find(FindFirstFileA(pattern.c_str(), &entry));
@@ -128,14 +237,14 @@ void DeleteFolderTree(const String& folder, DWORD attributes, bool recursive, bo
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                     if (recursive) DeleteFolderTree(path, entry.dwFileAttributes, recursive, force);
                 } else {
-                    if (force) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    if (force) ClearAttributesUnlessLink(path.c_str());
                     DeleteFileA(path.c_str());
                 }
             } while (FindNextFileA(find.Get(), &entry));
         }
     }
     MARK_SOURCE();
-    if (force) SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (force && !link) SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -171,7 +280,7 @@ void DeleteFileTask(const FilePathDetails& d) {
     const char* path = d.FilePath.c_str();
     const char* result = "not there";
     if (QueryFileSize(path) != FileSizeMissing) {
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        ClearAttributesUnlessLink(path);
         result = ResultText(DeleteFileA(path));
     }
     LogOperation("delete file", path, nullptr, result);
@@ -215,13 +324,27 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     LogRegistryOperation("delete registry value", rootName, key, value, result);
 }
 
+const char* FolderRefusal(const char* path, String* finalPath) {
+    MARK_SOURCE();
+    // Conservative: a product's record can name only a folder of its own;
+    // the system's folders, every user's and the ones above them are never
+    // emptied, whether named directly or reached through a link or another
+    // spelling.
+    const char* refused = "refused, a folder of the system or above one";
+    if (IsProtectedFolder(path, SystemFolders())) return refused;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    *finalPath = FinalFolderPath(path);
+    if (finalPath->IsEmpty()) return "refused, where it leads cannot be told";
+    return IsProtectedFolder(finalPath->c_str(), SystemFolders()) ? refused : nullptr;
+}
+
 int DeleteFolder(const char* path, bool recursive, bool force) {
     MARK_SOURCE();
-    // Conservative: a product's task can name only a folder of its own; the
-    // system's folders and the ones above them are never emptied.
     const char* action = recursive ? "delete folder with its contents" : "delete folder's files";
-    if (IsProtectedFolder(LongPathOf(path).c_str(), SystemFolders())) {
-        LogOperation(action, path, nullptr, "refused, a folder of the system or above one");
+    String final;
+    const char* refusal = FolderRefusal(path, &final);
+    if (refusal) {
+        LogOperation(action, path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
         return 0;
     }
     MARK_SOURCE();

@@ -288,7 +288,7 @@ protected:
              }) {
             known.Add(folder);
         }
-        known.AddWithSubfolders("C:\\Users");
+        known.AddProfilesFolder("C:\\Users");
     }
     ProtectedFolders known;
 };
@@ -338,8 +338,9 @@ TEST_F(SystemFolders, RootsKnownFoldersAndTheirAncestorsAreRefused) {
         {"C:\\Program", false},
         {"D:\\Data\\Shared\\Vendor", false},
         {"D:\\Games", false},
-        {"\\\\fileserver\\home\\bob\\vendor", false},
-        {"\\\\fileserver\\home\\alice", false},
+        // No product installs to a share: refused whatever lies there.
+        {"\\\\fileserver\\home\\bob\\vendor", true},
+        {"\\\\fileserver\\home\\alice", true},
     };
     for (const GuardCase& c : cases) {
         EXPECT_EQ(IsProtectedFolder(c.Text, known), c.Protected) << "\"" << c.Text << "\"";
@@ -347,10 +348,88 @@ TEST_F(SystemFolders, RootsKnownFoldersAndTheirAncestorsAreRefused) {
     EXPECT_TRUE(IsProtectedFolder(nullptr, known));
 }
 
+// Spellings a careless or hostile record may use for a folder that is not the
+// product's, each against the folders of a standard installation only.
+TEST(ProtectedFolders, HostileSpellingsOfSystemAndUserFoldersAreRefused) {
+    ProtectedFolders known;
+    AddStandardFolders(&known);
+    const GuardCase cases[] = {
+        // WoW64's alias of the 64-bit system folder, at any place.
+        {"C:\\Windows\\Sysnative", true},
+        {"C:\\Windows\\SYSNATIVE\\drivers", true},
+        {"D:\\Sysnative\\Vendor", true},
+        // Shares and device forms: no product's folder.
+        {"\\\\localhost\\C$\\Windows", true},
+        {"\\\\localhost\\C$\\Program Files\\Vendor\\App", true},
+        {"\\\\?\\UNC\\localhost\\C$\\Program Files\\Vendor", true},
+        {"//localhost/C$/Vendor", true},
+        {"\\\\.\\C:\\Vendor", true},
+        {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Vendor", true},
+        {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\Vendor", true},
+        // Every folder inside the Windows folder.
+        {"C:\\Windows\\System32\\drivers", true},
+        {"C:\\Windows\\SysWOW64\\Vendor", true},
+        {"C:\\Windows\\Vendor", true},
+        {"\\\\?\\C:\\Windows\\System32\\drivers\\etc", true},
+        // Any user's profile and standard folders, not only the running one's.
+        {"C:\\Users\\Alice", true},
+        {"C:\\Users\\Alice\\Desktop", true},
+        {"C:\\Users\\Alice\\Downloads\\", true},
+        {"C:\\Users\\alice\\Saved Games", true},
+        {"C:\\Users\\Alice\\OneDrive", true},
+        {"C:\\Users\\Alice\\AppData", true},
+        {"C:\\Users\\Alice\\AppData\\LocalLow", true},
+        {"C:\\Users\\Alice\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu", true},
+        {"C:\\Users\\Public\\Documents", true},
+        {"C:\\Documents and Settings\\Alice\\My Documents", true},
+        {"C:\\Documents and Settings\\Alice\\Local Settings\\Application Data", true},
+        {"C:\\Documents and Settings\\All Users\\Start Menu\\Programs", true},
+        {"\\\\?\\C:\\Users\\Alice\\Documents", true},
+        {"C:\\Users\\Alice\\Desktop.", true},
+        // A product's own folders stay deletable, in the same places.
+        {"C:\\Users\\Alice\\AppData\\Roaming\\Vendor", false},
+        {"C:\\Users\\Alice\\AppData\\Local\\Programs\\Vendor", false},
+        {"C:\\Users\\Alice\\Documents\\Vendor Projects", false},
+        {"C:\\Users\\Alice\\Desktops", false},
+        {"C:\\Documents and Settings\\Alice\\Application Data\\Vendor", false},
+        {"C:\\Program Files\\Vendor\\App", false},
+        {"\\\\?\\C:\\Program Files\\Vendor\\App", false},
+        {"C:\\ProgramData\\Vendor", false},
+        {"C:\\WindowsApps\\Vendor", false},
+        {"C:\\Vendor\\Sysnative.old", false},
+    };
+    for (const GuardCase& c : cases) {
+        EXPECT_EQ(IsProtectedFolder(c.Text, known), c.Protected) << "\"" << c.Text << "\"";
+    }
+}
+
+// The profiles the machine lists, wherever they lie, as the engine adds them.
+TEST(ProtectedFolders, ListedProfilesOutsideTheProfilesFolderKeepTheirStandardFolders) {
+    ProtectedFolders known;
+    known.AddProfile("D:\\Profiles\\Carol");
+    known.AddProfile("C:\\");  // a profile at a root adds nothing wrong
+    const GuardCase cases[] = {
+        {"D:\\Profiles", true},
+        {"D:\\Profiles\\Carol", true},
+        {"D:\\Profiles\\Carol\\Desktop", true},
+        {"D:\\Profiles\\Carol\\AppData\\Local", true},
+        {"C:\\Desktop", true},
+        {"D:\\Profiles\\Carol\\AppData\\Local\\Vendor", false},
+        {"D:\\Profiles\\Dave", false},
+        {"C:\\Vendor", false},
+    };
+    for (const GuardCase& c : cases) {
+        EXPECT_EQ(IsProtectedFolder(c.Text, known), c.Protected) << "\"" << c.Text << "\"";
+    }
+}
+
 TEST(ProtectedFolders, FailedLookupsAreIgnoredAndRootsStayProtectedWithoutAny) {
     ProtectedFolders none;
     none.Add("");
     none.Add("relative");
+    none.AddTree("");
+    none.AddProfile("%USERPROFILE%");
+    none.AddProfilesFolder("Users");
     EXPECT_EQ(none.Count(), 0u);
     EXPECT_TRUE(IsProtectedFolder("C:\\", none));
     EXPECT_TRUE(IsProtectedFolder("relative", none));

@@ -189,7 +189,8 @@ TEST(LookUpIpcCommand, EveryWordAndNothingElse) {
                            "launchdefaultbrowser",
                            "reg_removeuninstall",
                            "quitservers",
-                           "writelog"};
+                           "writelog",
+                           "getfolder"};
     for (int i = 0; i < 13; i++) {
         IpcCommand command = LookUpIpcCommand(words[i]);
         EXPECT_NE(command, IpcUnknownCommand) << words[i];

@@ -225,6 +225,29 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          "[A] Address: holds a quote before a comma: a split run cannot send it to the user's "
          "process, and the item fails",
          "quote-before-comma"},
+        {"sysnative folder",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\Windows\\Sysnative\n"),
+         "[A] Address: C:\\Windows\\Sysnative is a drive root, a system folder or above one: it is "
+         "never deleted",
+         "protected-folder"},
+        {"another user's desktop folder",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\Users\\Alice\\Desktop\n"),
+         "[A] Address: C:\\Users\\Alice\\Desktop is a drive root, a system folder or above one: it "
+         "is never deleted",
+         "protected-folder"},
+        {"profile in the XP folder folder",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=C:\\Documents and Settings\\Alice\\My Documents\n"),
+         "[A] Address: C:\\Documents and Settings\\Alice\\My Documents is a drive root, a system "
+         "folder or above one: it is never deleted"},
+        {"share folder",
+         CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
+                      "Address=\\\\localhost\\C$\\Vendor\n"),
+         "[A] Address: \\\\localhost\\C$\\Vendor is a drive root, a system folder or above one: it "
+         "is never deleted",
+         "protected-folder"},
         {"code page", "\xEF\xBB\xBF" + CleanProduct("[CreatedFiles]\nF=C:\\\xE2\x98\x83.txt\n"),
          "[CreatedFiles] f: holds characters that a single-byte code page cannot hold: they read "
          "as \"?\"",

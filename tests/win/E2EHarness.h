@@ -149,7 +149,7 @@ std::vector<std::string> TemporaryCopiesLeftBySelfDeletion();
 // Creates `folder` with its parents; removes it first when it exists.
 void MakeFreshFolder(const std::string& folder);
 
-// Deletes a folder tree.
+// Deletes a folder tree; a link in it is removed as a link, never followed.
 void RemoveTree(const std::string& folder);
 
 // A copy that tests/wine/sign.sh stamped and signed as a vendor does

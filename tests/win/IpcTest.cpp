@@ -8,6 +8,7 @@
 
 #include "E2EHarness.h"
 #include "IPCCommunication.h"
+#include "SpecialFolders.h"
 #include "Uninstaller.Idle.h"
 #include "Uninstaller.IpcClient.h"
 #include "Uninstaller.IpcMessage.h"
@@ -91,6 +92,8 @@ TEST_F(Ipc, TheServerRunsEveryCommandAsTheUser) {
     String name;
     EXPECT_EQ(IpcGetUserName(WaitIdle, &name), 1);
     EXPECT_STREQ(name.c_str(), "root");
+    EXPECT_STREQ(IpcGetFolder(0x10 /* DESKTOPDIRECTORY */, WaitIdle).c_str(),
+                 GetSpecialFolderPath(0x10).c_str());
     // Both spellings of the user's root.
     EXPECT_EQ(IpcKeyExists(2147483649LL, "Software\\KwIpcTest\\Sub", WaitIdle), 1);
     EXPECT_EQ(IpcKeyExists(-2147483647LL, "Software\\KwIpcTest\\None", WaitIdle), 0);

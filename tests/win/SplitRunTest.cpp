@@ -92,6 +92,7 @@ struct TestServer {
     // After this many commands the server goes away without answering
     // (its channels close with it); -1 for never.
     int GoneAfter = -1;
+    std::string DesktopAnswer;  // the user's Desktop (CSIDL 16)
     volatile bool Stop = false;
     HANDLE Thread = nullptr;
 
@@ -140,6 +141,7 @@ struct TestServer {
             std::string reply =
                 word == "getusername"     ? UserNameAnswer
                 : word == "reg_keyexists" ? KeyExistsAnswer
+                : word == "getfolder"     ? (GetCsvField(1).Equals("16") ? DesktopAnswer : "")
                 : word == "initsession" || word == "quitservers" || word == "writelog"
                     ? "1"
                     : OtherAnswer;
@@ -248,12 +250,24 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
         "\"reg_keyexists\",\"-2147483647\",\"Software\\KwSplitTest\\User\"",
         "\"quitservers\"",
     };
-    ASSERT_EQ(server.Received.size(), expected.size()) << run.Describe();
-    for (size_t i = 0; i < expected.size(); i++) {
+    // Before the created folder goes, the folder guard asks for the user's
+    // shell folders, one "getfolder" each (its own test is below); the other
+    // steps come in their order.
+    std::vector<std::string> steps;
+    size_t folders = 0;
+    for (size_t i = 0; i < server.Received.size(); i++) {
         EXPECT_EQ(server.Received[i].first, static_cast<int32_t>(i + 1))
             << "request IDs count from 1";
-        EXPECT_EQ(server.Received[i].second, expected[i]);
+        const std::string& line = server.Received[i].second;
+        if (line.rfind("\"getfolder\",", 0) == 0) {
+            EXPECT_EQ(steps.size(), 5u) << "asked after the user's key, before the end: " << line;
+            folders++;
+        } else {
+            steps.push_back(line);
+        }
     }
+    EXPECT_GT(folders, 0u);
+    EXPECT_EQ(steps, expected) << run.Describe();
     // Proof that the user's keys went through the server: it said "not
     // there", so they stay; the machine's key the client removed itself.
     EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User"));
@@ -301,6 +315,41 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     EXPECT_TRUE(FileExists(exe)) << "the product's own uninstaller is not the run's to delete";
     EXPECT_FALSE(run.TimedOut) << run.Describe();
     for (DWORD code : run.ExitCodes) EXPECT_EQ(code, 0u) << run.Describe();
+}
+
+// The elevated client keeps the folders of the user who started the run, as
+// that user's process names them: here a Desktop that no profile holds.
+TEST_F(SplitRun, TheStartingUsersFoldersComeFromTheServerAndAreKept) {
+    const std::string desktop = "C:\\KwSplitUser\\Desktop";
+    MakeFreshFolder(desktop);
+    WriteFileBytes(desktop + "\\note.txt", "the user's");
+    MakeFreshFolder(product_ + "\\cache");
+    WriteFileBytes(product_ + "\\cache\\c.dat", "cache");
+    TestServer server;
+    ASSERT_TRUE(server.Open());
+    server.DesktopAnswer = desktop + "\\";
+    server.Start();
+    const char* flags = "Win2000=1\r\nWinXP=1\r\nWinVista=1\r\nWin7=1\r\nWin8=1\r\n";
+    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
+    PlaceUninstaller(copy, 1);
+    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat",
+                   ProductData(product_) + "[UninstallerTasks]\r\nItems=Desktop,Cache\r\n" +
+                       "[Desktop]\r\nType=6\r\n" + flags + "Address=" + desktop +
+                       "\r\nRecursive=1\r\n[Cache]\r\nType=6\r\n" + flags + "Address=" + product_ +
+                       "\\cache\r\nRecursive=1\r\n");
+    RunOutcome run =
+        RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
+                    " /IPCServerResult=" + server.ResultName);
+    server.Stop = true;
+    WaitForSingleObject(server.Thread, 5000);
+
+    EXPECT_TRUE(FileExists(desktop + "\\note.txt")) << run.Describe();
+    EXPECT_FALSE(FileExists(product_ + "\\cache\\c.dat")) << run.Describe();
+    bool asked = false;
+    for (const auto& received : server.Received)
+        asked = asked || received.second == "\"getfolder\",\"16\"";
+    EXPECT_TRUE(asked) << "the Desktop was asked of the server";
+    RemoveTree("C:\\KwSplitUser");
 }
 
 // An unprivileged program can start the product's uninstaller as the client

@@ -500,14 +500,9 @@ struct Checker {
 
 std::vector<Finding> CheckUninstallData(const IniDocument& doc) {
     Checker c{doc, {}, {}};
-    // The folders of a standard installation: the guard is fed with the
-    // machine's own at run time, and a vendor means these.
-    for (const char* folder :
-         {"C:\\Windows\\System32", "C:\\Windows\\SysWOW64", "C:\\Program Files\\Common Files",
-          "C:\\Program Files (x86)\\Common Files", "C:\\ProgramData"})
-        c.Folders.Add(folder);
-    c.Folders.AddWithSubfolders("C:\\Users");
-    c.Folders.AddWithSubfolders("C:\\Documents and Settings");
+    // The folders of a standard installation, the same list the engine adds
+    // to the machine's own: a vendor means these.
+    AddStandardFolders(&c.Folders);
     c.Texts();
     c.Config();
     c.CloseItems();
