@@ -17,6 +17,9 @@ typedef void* ChannelHandle;
 // account, with a medium label from Vista on (Windows 2000 and later); a
 // null DACL on NT 4.0; none on 9x. 0 on failure, also when the list cannot
 // be made.
+// The size of each channel's block: a message and its NUL must fit in it.
+const uint32_t ChannelBlockSize = 32768;
+
 ChannelHandle CreateSharedMemory(const char* name, uint32_t size);
 
 // 1 when the handle was closed, else 0.

@@ -90,8 +90,10 @@ void SetUpClient(const String& argument1, const String& argument2) {
     MARK_SOURCE();
     IpcChannels.CommandName = NewChannelName();
     IpcChannels.ResultName = NewChannelName();
-    ChannelHandle commandBlock = CreateSharedMemory(IpcChannels.CommandName.c_str(), 32768);
-    ChannelHandle resultBlock = CreateSharedMemory(IpcChannels.ResultName.c_str(), 32768);
+    ChannelHandle commandBlock =
+        CreateSharedMemory(IpcChannels.CommandName.c_str(), ChannelBlockSize);
+    ChannelHandle resultBlock =
+        CreateSharedMemory(IpcChannels.ResultName.c_str(), ChannelBlockSize);
     ChannelHandle commandMutex = nullptr;
     ChannelHandle resultMutex = nullptr;
     DriverMessageId failure = MessageNoChannelBlocks;

@@ -51,7 +51,17 @@ bool Call(const IpcCommandLine& command, IdleCallback idle, String* reply) {
                    command);
         return false;
     }
-    if (Exchange(command.Line().c_str(), idle, reply)) return true;
+    // A command the channel's block cannot hold (one long key path is
+    // enough) is never sent: its item fails, and the server, which never saw
+    // it, is not taken for gone.
+    String line = command.Line();
+    size_t length = BuildIpcMessage(LastRequestId + 1, line.c_str()).Length();
+    if (length >= ChannelBlockSize) {
+        LogFormat("not done, %u bytes are more than the channel to the user's process holds",
+                  static_cast<unsigned>(length));
+        return false;
+    }
+    if (Exchange(line.c_str(), idle, reply)) return true;
     NotAnswered(command);
     return false;
 }

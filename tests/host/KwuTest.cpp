@@ -241,7 +241,8 @@ TEST(KwuCheck, EachFaultIsOneLineNamingItsGroupAndKey) {
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=C:\\Documents and Settings\\Alice\\My Documents\n"),
          "[A] Address: C:\\Documents and Settings\\Alice\\My Documents is a drive root, a system "
-         "folder or above one: it is never deleted"},
+         "folder or above one: it is never deleted",
+         "protected-folder"},
         {"share folder",
          CleanProduct("[UninstallerTasks]\nItems=A\n[A]\nType=6\n" + std::string(Flags) +
                       "Address=\\\\localhost\\C$\\Vendor\n"),

@@ -465,7 +465,7 @@ TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
     WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", data);
     RunOutcome run =
         RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
-                    " /IPCServerResult=" + server.ResultName + " /VERYSILENT /SUPPRESSMSGBOXES");
+                    " /IPCServerResult=" + server.ResultName);
     server.Stop = true;
     WaitForSingleObject(server.Thread, 5000);
     std::vector<std::string> commands = server.Commands();
