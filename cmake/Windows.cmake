@@ -124,7 +124,7 @@ target_link_options(uninstall_declined PRIVATE ${EXE_LINK_OPTIONS})
 # The same, with a client that starts 12 s after its process was made
 # (tests/win/SlowClientStart.cpp). Never shipped.
 add_executable(uninstall_slow_client WIN32 src/Stub/Entry.cpp tests/win/LimitedRights.cpp
-    tests/win/SlowClientStart.cpp res/uninstall.rc)
+    tests/win/AdminOnlySource.cpp tests/win/SlowClientStart.cpp res/uninstall.rc)
 target_compile_options(uninstall_slow_client PRIVATE ${WARNINGS} ${PRODUCT_FLAGS})
 target_link_libraries(uninstall_slow_client PRIVATE ${EXE_LINK_LIBRARIES})
 target_link_options(uninstall_slow_client PRIVATE ${EXE_LINK_OPTIONS})

@@ -304,7 +304,9 @@ TEST_F(SplitRun, TheClientSendsEveryPerUserStepToTheServerInOrder) {
     // alone, cut from what the temporary folder would pass on.
     bool described = false;
     for (const TracedCall& call : run.Traced) {
-        if (call.Function != "advapi32.convertstringsecuritydescriptortosecuritydescriptora")
+        // The channels' objects are described through the same call.
+        if (call.Function != "advapi32.convertstringsecuritydescriptortosecuritydescriptora" ||
+            call.Arguments.empty() || call.Arguments[0].find("FA;;;") == std::string::npos)
             continue;
         described = true;
         ASSERT_FALSE(call.Arguments.empty());
@@ -330,9 +332,10 @@ TEST_F(SplitRun, TheStartingUsersFoldersComeFromTheServerAndAreKept) {
     server.DesktopAnswer = desktop + "\\";
     server.Start();
     const char* flags = "Win2000=1\r\nWinXP=1\r\nWinVista=1\r\nWin7=1\r\nWin8=1\r\n";
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 1);
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat",
+    // The product's own uninstaller, as the elevation prompt starts it.
+    std::string copy = product_ + "\\uninstall.exe";
+    WriteFileBytes(copy, ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat",
                    ProductData(product_) + "[UninstallerTasks]\r\nItems=Desktop,Cache\r\n" +
                        "[Desktop]\r\nType=6\r\n" + flags + "Address=" + desktop +
                        "\r\nRecursive=1\r\n[Cache]\r\nType=6\r\n" + flags + "Address=" + product_ +
@@ -363,9 +366,10 @@ TEST_F(SplitRun, AServerOfTheUsersSideChoosesNoFileAndNoWordsOfTheElevatedClient
     ASSERT_TRUE(server.Open());
     server.UserNameAnswer = attack;
     server.Start();
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 1);
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+    // The product's own uninstaller, as the elevation prompt starts it.
+    std::string copy = product_ + "\\uninstall.exe";
+    WriteFileBytes(copy, ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
+    WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
     RunOutcome run =
         RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                     " /IPCServerResult=" + server.ResultName +
@@ -418,9 +422,11 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
         server.GoneAfter = c.GoneAfter;
         server.OtherAnswer = server.KeyExistsAnswer = c.OtherAnswer;
         server.Start();
-        std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-        PlaceUninstaller(copy, 1);
-        WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", ProductData(product_));
+        // The product's own uninstaller, as the elevation prompt starts it.
+        std::string copy = product_ + "\\uninstall.exe";
+        WriteFileBytes(copy,
+                       ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
+        WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
         RunOutcome run =
             RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                         " /IPCServerResult=" + server.ResultName +
@@ -454,15 +460,16 @@ TEST_F(SplitRun, AWebPageGoesToTheUsersProcessWhateverRunForUserSays) {
     TestServer server;
     ASSERT_TRUE(server.Open());
     server.Start();
-    std::string copy = TemporaryFolder() + "_Uninstall_0.exe";
-    PlaceUninstaller(copy, 1);
+    // The product's own uninstaller, as the elevation prompt starts it.
+    std::string copy = product_ + "\\uninstall.exe";
+    WriteFileBytes(copy, ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
     std::string data = ProductData(product_);
     data.insert(data.find("[CreatedFiles]"),
                 "[UninstallerTasks]\r\nItems=Page\r\n[Page]\r\nType=7\r\n"
                 "Win95=1\r\nWinNT4=1\r\nWin98=1\r\nWinMe=1\r\nWin2000=1\r\nWinXP=1\r\n"
                 "WinServer2003=1\r\nWinVista=1\r\nWinServer2008=1\r\nWin7=1\r\nWin8=1\r\n"
                 "WinServer2012=1\r\nAddress=www.kwtest.example/bye\r\nRunForUser=0\r\n");
-    WriteFileBytes(TemporaryFolder() + "_Uninstall_0.dat", data);
+    WriteFileBytes(product_ + "\\uninstall.dat", data);
     RunOutcome run =
         RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                     " /IPCServerResult=" + server.ResultName);
