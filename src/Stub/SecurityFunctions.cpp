@@ -31,22 +31,27 @@ int IsUacEnabled() {
     return TextToInteger(value.c_str()) != 0 ? 1 : 0;
 }
 
-int IsProcessElevated() {
+bool ReadOwnToken(int informationClass, void* buffer, uint32_t size) {
     MARK_SOURCE();
-    if (OSCode < WinVista) return 0;
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
-    ProcessGuard owned(token);
-    // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TokenGuard owned(token);
+    // Looked up: Windows 95's advapi32 need not have it.
     typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
                                               DWORD*);
     TokenInformationFn query =
         LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
+    DWORD written = 0;
+    return query && query(token, static_cast<TOKEN_INFORMATION_CLASS>(informationClass), buffer,
+                          size, &written);
+}
+
+int IsProcessElevated() {
+    MARK_SOURCE();
+    if (OSCode < WinVista) return 0;
+    // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
     DWORD elevated = 0;
-    DWORD size = 0;
-    if (!query ||
-        !query(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated, sizeof(elevated), &size))
-        return 0;
+    if (!ReadOwnToken(20, &elevated, sizeof(elevated))) return 0;
     return elevated ? 1 : 0;
 }
 

@@ -21,20 +21,12 @@ namespace {
 const unsigned char SystemSid[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
 
 bool RunsAsSystem() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    ProcessGuard owned(token);
-    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
-                                              DWORD*);
-    TokenInformationFn query =
-        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
     // TOKEN_USER: the SID's address and attributes, then the SID itself.
     union {
         TOKEN_USER user;
         unsigned char bytes[128];
     } buffer;
-    DWORD size = 0;
-    if (!query || !query(token, TokenUser, &buffer, sizeof(buffer), &size)) return false;
+    if (!ReadOwnToken(TokenUser, &buffer, sizeof(buffer))) return false;
     const unsigned char* sid = static_cast<const unsigned char*>(buffer.user.User.Sid);
     return sid && memcmp(sid, SystemSid, sizeof(SystemSid)) == 0;
 }
