@@ -34,32 +34,11 @@ bool AnsiToOem(const char* ansi, String* oem) {
     return complete;
 }
 
-// A text from a system call that reports the size it needs when its buffer
-// is too small; empty when the call fails or the text exceeds 32 KB.
-template <class Query>
-String SystemText(Query query) {
-    String result;
-    DWORD need = query(nullptr, 0);
-    if (need == 0 || need > 32768) return result;
-    DWORD length = query(result.Reserve(need), need);
-    if (length == 0 || length >= need) return String();
-    result.SetLength(length);
-    return result;
-}
-
-String ShortPathOf(const char* ansi) {
-    MARK_SOURCE();
-    return SystemText(
-        [ansi](char* buffer, DWORD size) { return GetShortPathNameA(ansi, buffer, size); });
-}
+String ShortPathOf(const char* ansi) { return QueryText(GetShortPathNameA, ansi); }
 
 const InterpreterPathConversions SystemConversions = {AnsiToOem, ShortPathOf};
 
-String EnvironmentValue(const char* name) {
-    MARK_SOURCE();
-    return SystemText(
-        [name](char* buffer, DWORD size) { return GetEnvironmentVariableA(name, buffer, size); });
-}
+String EnvironmentValue(const char* name) { return QueryText(GetEnvironmentVariableA, name); }
 
 void StartInterpreterHidden(const char* batchPath) {
     MARK_SOURCE();
