@@ -24,8 +24,8 @@
 
 namespace {
 
-// Long enough for any path the system accepts, "\\?\" forms included.
-const DWORD LongestPath = 32768;
+// GetTempPathA in the shape of a text query.
+DWORD WINAPI TempPathQuery(LPCSTR, LPSTR buffer, DWORD size) { return GetTempPathA(size, buffer); }
 
 String GetTemporaryFolder() {
     MARK_SOURCE();
@@ -34,17 +34,8 @@ String GetTemporaryFolder() {
     // file and the log all name that one.
     String folder = TemporaryFolderShortForm();
     if (!folder.IsEmpty()) return folder;
-    DWORD capacity = MAX_PATH + 1;
-    for (;;) {
-        DWORD length = GetTempPathA(capacity, folder.Reserve(capacity));
-        if (length == 0) return String();
-        if (length < capacity) {
-            folder.SetLength(length);
-            break;
-        }
-        if (capacity >= LongestPath) return String();
-        capacity = length + 1;
-    }
+    folder = QueryText(TempPathQuery, nullptr);
+    if (folder.IsEmpty()) return folder;
     // Where GetLongPathNameA is missing, the folder keeps the form the
     // system gave.
     return LongPathOf(folder.c_str());
