@@ -24,10 +24,9 @@ uint32_t NextPseudoRandom(void* state) {
 int IsUacEnabled() {
     MARK_SOURCE();
     const int64_t machine = static_cast<int32_t>(0x80000002u);
-    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-    if (!ValueExists(machine, key, "EnableLUA")) return 0;
-    MARK_SOURCE();
-    String value = ReadValue(machine, key, "EnableLUA");
+    // A missing value reads as the empty text, which counts as 0.
+    String value = ReadValue(
+        machine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA");
     return TextToInteger(value.c_str()) != 0 ? 1 : 0;
 }
 
