@@ -53,30 +53,27 @@ void StartTemporaryCopy(const String& executable, const String& arguments, bool 
     String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     ProcessGuard copy(
         StartProcess(nullptr, commandLine.c_str(), folder.c_str(), StartShowUnset, StartPlain));
-    if (copy.IsValid()) {
-        LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
-        if (wait) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
-        return;
+    BOOL started = copy.IsValid();
+    if (!started) {
+        MARK_SOURCE();
+        if (!wait) {
+            ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
+                          SW_SHOWNORMAL);
+            return;
+        }
+        SHELLEXECUTEINFOA request = {};
+        request.cbSize = sizeof(request);
+        // A failure is the run's outcome, never a box of the shell's.
+        request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        request.lpFile = executable.c_str();
+        request.lpParameters = arguments.c_str();
+        request.lpDirectory = folder.c_str();
+        request.nShow = SW_SHOWNORMAL;
+        started = ShellExecuteExA(&request);
+        if (started) copy.Reset(request.hProcess);
     }
-    MARK_SOURCE();
-    if (!wait) {
-        ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
-                      SW_SHOWNORMAL);
-        return;
-    }
-    SHELLEXECUTEINFOA request = {};
-    request.cbSize = sizeof(request);
-    // A failure is the run's outcome, never a box of the shell's.
-    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    request.lpFile = executable.c_str();
-    request.lpParameters = arguments.c_str();
-    request.lpDirectory = folder.c_str();
-    request.nShow = SW_SHOWNORMAL;
-    BOOL started = ShellExecuteExA(&request);
     LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
-    if (!started || !request.hProcess) return;
-    copy.Reset(request.hProcess);
-    RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
+    if (wait && copy.IsValid()) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
 }
 
 // The first number from `*n` on whose executable, data-file and batch names
