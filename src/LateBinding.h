@@ -51,6 +51,7 @@ struct LateBoundTable {
     ConvertSidToStringSidFn ConvertSidToStringSidA;
     CoCreateGuidFn CoCreateGuid;
     StringFromGUID2Fn StringFromGUID2;
+    HMODULE Kernel32;
     HMODULE Ntdll;
     int ChannelIsNTFamily;  // the NT-family flag the shared-memory channel uses
 };

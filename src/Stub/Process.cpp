@@ -101,8 +101,7 @@ int IsProcessRunningNative(const String& wanted) {
 
 int IsProcessRunningInSnapshot(const String& wanted) {
     MARK_SOURCE();
-    // Loaded in every process: the system maps it before any of the program.
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    HMODULE kernel = LateBound.Kernel32;
     CreateToolhelp32SnapshotFn createSnapshot =
         LookUpFunction<CreateToolhelp32SnapshotFn>(kernel, "CreateToolhelp32Snapshot");
     // By these names kernel32 exports the ANSI forms; the W forms end in W.

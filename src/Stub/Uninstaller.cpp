@@ -127,6 +127,7 @@ void RunUninstallerProcess() {
     LateBound.StringFromGUID2 = LookUpFunction<StringFromGUID2Fn>(ole, "StringFromGUID2");
     ResetLocalizedTexts();
     MARK_SOURCE();
+    LateBound.Kernel32 = LoadSystemLibrary("kernel32.dll");
     LateBound.Ntdll = LoadSystemLibrary("Ntdll.dll");
     DpiScaleX = DpiScaleY = 1.0f;
 

@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
     if (argc < 2) return 8;
     LowerCaseBytes = LowerWithSystem;
+    LateBound.Kernel32 = LoadLibraryA("kernel32.dll");
     LateBound.Ntdll = LoadLibraryA("Ntdll.dll");
     OSCode = GetOSVersionCode();
     if (!LoadUninstallData(argv[1])) return 7;
