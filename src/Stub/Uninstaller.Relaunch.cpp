@@ -247,20 +247,21 @@ void Relaunch(const String& arguments, bool cleanRoom, bool wait) {
 
 void RunRelaunch() {
     MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String switches = UnattendedSwitchesText(Unattended);
     if (!Unattended.LogPath.IsEmpty())
-        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
-                  UnattendedSwitchesText(Unattended).c_str());
+        LogFormat("uninstaller started from %s%s", executable.c_str(), switches.c_str());
     // The switches follow the copy's own argument, so that its command line
     // reads as it always has when none is given.
     String arguments("/StartUninstall");
-    arguments.Append(UnattendedSwitchesText(Unattended));
+    arguments.Append(switches);
     bool cleanRoom = NeedsCleanRoom();
     // A copy without the rights it needs serves an elevated run: that run
     // starts from the product's own uninstaller, never from the copy, which
     // the user can change.
     if (!UserIsAdmin && !cleanRoom) {
         arguments.Append(" /ORIGIN=\"");
-        arguments.Append(GetExecutablePath());
+        arguments.Append(executable);
         arguments.AppendChar('"');
     }
     // Without a silent switch the copy runs on its own and reports nothing.
