@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "../Guards.h"
+#include "../LateBinding.h"
 #include "../SourceMark.h"
 #include "OSVersionEx.h"
 #include "SecurityFunctions.h"
@@ -57,9 +58,9 @@ int NeedsCleanRoom() {
 String MakeCleanRoom() {
     MARK_SOURCE();
     String temp = WindowsTemporaryFolder();
-    typedef BOOL(WINAPI * DescriptorFn)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
-    DescriptorFn describe = LookUpFunction<DescriptorFn>(
-        GetModuleHandleA("advapi32.dll"), "ConvertStringSecurityDescriptorToSecurityDescriptorA");
+    // The converter that start-up looked up for the channels' access lists.
+    ConvertStringSecurityDescriptorFn describe =
+        LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     // Full control for SYSTEM and Administrators alone, inherited by what is
     // copied in; "P" cuts inheritance from the temporary folder, where every
