@@ -8,6 +8,7 @@
 #include "../Guards.h"
 #include "../LateBinding.h"
 #include "../SourceMark.h"
+#include "MiscShared.h"
 #include "OSVersionEx.h"
 #include "SecurityFunctions.h"
 #include "Uninstaller.Rules.h"
@@ -93,11 +94,8 @@ bool IsInCleanRoom(const char* executable) {
 }
 
 String CommandInterpreter() {
+    if (!IsNTFamily()) return QueryText(GetEnvironmentVariableA, "comspec");
     char interpreter[MAX_PATH + 1];
-    if (!IsNTFamily()) {
-        DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
-        return length && length < sizeof(interpreter) ? String(interpreter) : String();
-    }
     UINT length = GetSystemDirectoryA(interpreter, MAX_PATH - 8);
     if (length == 0 || length >= MAX_PATH - 8) return String();
     memcpy(interpreter + length, "\\cmd.exe", 9);
