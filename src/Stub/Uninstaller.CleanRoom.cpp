@@ -41,7 +41,7 @@ String WindowsTemporaryFolder() {
     UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return String();
     String path(folder, length);
-    if (path[length - 1] != '\\') path.AppendChar('\\');
+    EndWithBackslash(&path);
     path.Append("Temp");
     return path;
 }

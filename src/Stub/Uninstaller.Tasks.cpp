@@ -209,7 +209,7 @@ String FinalFolderPath(const char* path) {
 
 String Joined(const String& folder, const char* name) {
     String path(folder);
-    if (path.IsEmpty() || path[path.Length() - 1] != '\\') path.AppendChar('\\');
+    EndWithBackslash(&path);
     path.Append(name);
     return path;
 }
