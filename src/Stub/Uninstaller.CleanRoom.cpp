@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "../Guards.h"
-#include "../LateBinding.h"
 #include "../SourceMark.h"
 #include "MiscShared.h"
 #include "OSVersionEx.h"
@@ -59,9 +58,9 @@ int NeedsCleanRoom() {
 String MakeCleanRoom() {
     MARK_SOURCE();
     String temp = WindowsTemporaryFolder();
-    // The converter that start-up looked up for the channels' access lists.
-    ConvertStringSecurityDescriptorFn describe =
-        LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA;
+    typedef BOOL(WINAPI * DescriptorFn)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+    DescriptorFn describe = LookUpFunction<DescriptorFn>(
+        GetModuleHandleA("advapi32.dll"), "ConvertStringSecurityDescriptorToSecurityDescriptorA");
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     // Full control for SYSTEM and Administrators alone, inherited by what is
     // copied in; "P" cuts inheritance from the temporary folder, where every

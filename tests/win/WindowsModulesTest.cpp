@@ -7,7 +7,6 @@
 #include <string>
 
 #include "DPI.h"
-#include "LateBinding.h"
 #include "Localization.h"
 #include "MiscShared.h"
 #include "SecurityFunctions.h"
@@ -82,14 +81,7 @@ TEST(MakeTemporaryCopyName, CountsPastFilesAndFolders) {
 // room's own: Wine keeps of it the grants to SYSTEM and to the owner, and
 // none of the read grant to Everyone that a folder made without one gets.
 TEST(MakeCleanRoom, MakesANewFolderOfItsOwnInTheWindowsTemporaryFolder) {
-    // The access list's converter as start-up looks it up.
-    LateBoundTable saved = LateBound;
-    LateBound.ConvertStringSecurityDescriptorToSecurityDescriptorA =
-        LookUpFunction<ConvertStringSecurityDescriptorFn>(
-            GetModuleHandleA("advapi32.dll"),
-            "ConvertStringSecurityDescriptorToSecurityDescriptorA");
     String first = MakeCleanRoom(), second = MakeCleanRoom();
-    LateBound = saved;
     ASSERT_FALSE(first.IsEmpty());
     ASSERT_FALSE(second.IsEmpty());
     EXPECT_FALSE(first.Equals(second));
