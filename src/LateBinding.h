@@ -51,7 +51,6 @@ struct LateBoundTable {
     ConvertSidToStringSidFn ConvertSidToStringSidA;
     CoCreateGuidFn CoCreateGuid;
     StringFromGUID2Fn StringFromGUID2;
-    HMODULE Shell32;
     HMODULE Kernel32;
     HMODULE Ntdll;
     int ChannelIsNTFamily;  // the NT-family flag the shared-memory channel uses

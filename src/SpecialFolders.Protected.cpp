@@ -1,6 +1,7 @@
 #include "SpecialFolders.Protected.h"
 
 #include "SourceMark.h"
+#include "TextRun.h"
 
 namespace {
 
@@ -76,48 +77,49 @@ bool IsAtOrAbove(const String& folder, const String& other) {
 // The folders every profile has, by their default names relative to the
 // profile, normalised. Each protects the folders above it as well, so
 // "appdata\local\temp" covers AppData and AppData\Local.
-const char* const ProfileFolderNames[] = {
-    "desktop",
-    "documents",
-    "downloads",
-    "music",
-    "pictures",
-    "videos",
-    "saved games",
-    "contacts",
-    "links",
-    "searches",
-    "favorites",
-    "onedrive",
-    "appdata\\local\\temp",
-    "appdata\\local\\programs",
-    "appdata\\local\\microsoft\\windows\\history",
-    "appdata\\local\\microsoft\\windows\\inetcache",
-    "appdata\\locallow",
-    "appdata\\roaming\\microsoft\\windows\\start menu\\programs\\startup",
-    "appdata\\roaming\\microsoft\\windows\\sendto",
-    "appdata\\roaming\\microsoft\\windows\\templates",
-    "appdata\\roaming\\microsoft\\windows\\recent",
-    "appdata\\roaming\\microsoft\\windows\\network shortcuts",
-    "appdata\\roaming\\microsoft\\windows\\printer shortcuts",
-    "appdata\\roaming\\microsoft\\internet explorer\\quick launch",
+constexpr char ProfileFolderNames[] =
+    "desktop\0"
+    "documents\0"
+    "downloads\0"
+    "music\0"
+    "pictures\0"
+    "videos\0"
+    "saved games\0"
+    "contacts\0"
+    "links\0"
+    "searches\0"
+    "favorites\0"
+    "onedrive\0"
+    "appdata\\local\\temp\0"
+    "appdata\\local\\programs\0"
+    "appdata\\local\\microsoft\\windows\\history\0"
+    "appdata\\local\\microsoft\\windows\\inetcache\0"
+    "appdata\\locallow\0"
+    "appdata\\roaming\\microsoft\\windows\\start menu\\programs\\startup\0"
+    "appdata\\roaming\\microsoft\\windows\\sendto\0"
+    "appdata\\roaming\\microsoft\\windows\\templates\0"
+    "appdata\\roaming\\microsoft\\windows\\recent\0"
+    "appdata\\roaming\\microsoft\\windows\\network shortcuts\0"
+    "appdata\\roaming\\microsoft\\windows\\printer shortcuts\0"
+    "appdata\\roaming\\microsoft\\internet explorer\\quick launch\0"
     // Windows 2000 and XP.
-    "my documents\\my music",
-    "my documents\\my pictures",
-    "my documents\\my videos",
-    "application data",
-    "local settings\\application data",
-    "local settings\\temp",
-    "local settings\\history",
-    "local settings\\temporary internet files",
-    "start menu\\programs\\startup",
-    "nethood",
-    "printhood",
-    "recent",
-    "sendto",
-    "templates",
-    "cookies",
-};
+    "my documents\\my music\0"
+    "my documents\\my pictures\0"
+    "my documents\\my videos\0"
+    "application data\0"
+    "local settings\\application data\0"
+    "local settings\\temp\0"
+    "local settings\\history\0"
+    "local settings\\temporary internet files\0"
+    "start menu\\programs\\startup\0"
+    "nethood\0"
+    "printhood\0"
+    "recent\0"
+    "sendto\0"
+    "templates\0"
+    "cookies\0";
+static_assert(TextRunCount(ProfileFolderNames) == 39,
+              "a \"\\0\" missing or doubled in ProfileFolderNames");
 
 // A normalised folder inside `profile` (not the profile itself) is that
 // profile's standard folder or lies above one.
@@ -125,10 +127,8 @@ bool IsProfileFolder(const String& profile, const String& folder) {
     if (folder.Length() <= profile.Length() || !IsAtOrAbove(profile, folder)) return false;
     size_t skip = profile.Length() + (profile[profile.Length() - 1] == '\\' ? 0 : 1);
     String inside(folder.c_str() + skip);
-    for (const char* name : ProfileFolderNames) {
-        if (IsAtOrAbove(inside, String(name))) return true;
-    }
-    return false;
+    return AnyText(TextRunOf(ProfileFolderNames),
+                   [&inside](const char* name) { return IsAtOrAbove(inside, String(name)); });
 }
 
 // The components of a normalised path after its root include WoW64's alias

@@ -9,6 +9,7 @@
 #include "../OSCodes.h"
 #include "IPCCommunication.Block.h"
 #include "OnErrorUninstaller.h"
+#include "SecurityFunctions.h"
 
 #ifdef KW_CHECK_32BIT_LAYOUT
 static_assert(sizeof(SECURITY_DESCRIPTOR) == 20, "the descriptor block is 20 bytes");
@@ -28,21 +29,12 @@ const size_t DescriptorAlignment = alignof(SECURITY_DESCRIPTOR) > 4 ? alignof(SE
 // it cannot be read.
 String AccountSidText() {
     MARK_SOURCE();
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return String();
-    TokenGuard owned(token);
     union {
         TOKEN_USER User;
         char Bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     } account;
-    DWORD size = 0;
     char* text = nullptr;
-    // Looked up: Windows 95's advapi32 need not have it.
-    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
-                                              DWORD*);
-    TokenInformationFn query =
-        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
-    if (!query || !query(token, TokenUser, &account, sizeof(account), &size) ||
+    if (!ReadOwnToken(TokenUser, &account, sizeof(account)) ||
         !LateBound.ConvertSidToStringSidA(account.User.User.Sid, &text))
         return String();
     String sid(text);

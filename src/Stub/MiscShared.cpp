@@ -59,19 +59,23 @@ String GetExecutablePath() {
     }
 }
 
-String LongPathOf(const char* path) {
+String QueryText(TextQuery query, const char* subject) {
     MARK_SOURCE();
-    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
-    LongPathFn longPath =
-        LookUpFunction<LongPathFn>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA");
-    if (!longPath) return String(path);
     String result;
-    DWORD need = longPath(path, nullptr, 0);
-    if (need == 0 || need > 32768) return String(path);
-    DWORD length = longPath(path, result.Reserve(need), need);
-    if (length == 0 || length >= need) return String(path);
+    if (!query) return result;
+    DWORD need = query(subject, nullptr, 0);
+    if (need == 0 || need > 32768) return result;
+    DWORD length = query(subject, result.Reserve(need), need);
+    if (length == 0 || length >= need) return String();
     result.SetLength(length);
     return result;
+}
+
+String LongPathOf(const char* path) {
+    MARK_SOURCE();
+    String result = QueryText(
+        LookUpFunction<TextQuery>(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA"), path);
+    return result.IsEmpty() ? String(path) : result;
 }
 
 bool NarrowExactly(unsigned codePage, const wchar_t* wide, String* out) {

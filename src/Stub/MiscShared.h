@@ -1,6 +1,8 @@
 // Small system helpers shared by several modules.
 #pragma once
 
+#include <windows.h>
+
 #include <stdint.h>
 
 #include "../Text.h"
@@ -18,6 +20,15 @@ String GetCurrentUserName();
 // The full path of the running executable without a "\\?\" prefix; empty
 // when the system cannot report it.
 String GetExecutablePath();
+
+// A system query that names a text for `subject` in a buffer of a given
+// size and reports the size it needs when the buffer is too small
+// (GetEnvironmentVariableA, GetShortPathNameA, GetLongPathNameA).
+typedef DWORD(WINAPI* TextQuery)(LPCSTR subject, LPSTR buffer, DWORD size);
+
+// The text that `query` names for `subject`; empty when the query is
+// missing or fails, and when the text exceeds 32 KB.
+String QueryText(TextQuery query, const char* subject);
 
 // The long form of a path (a short 8.3 spelling of a system folder is then
 // recognised); the path itself where the system cannot tell, as on Windows

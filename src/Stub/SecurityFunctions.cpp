@@ -24,29 +24,33 @@ uint32_t NextPseudoRandom(void* state) {
 int IsUacEnabled() {
     MARK_SOURCE();
     const int64_t machine = static_cast<int32_t>(0x80000002u);
-    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-    if (!ValueExists(machine, key, "EnableLUA")) return 0;
-    MARK_SOURCE();
-    String value = ReadValue(machine, key, "EnableLUA");
+    // A missing value reads as the empty text, which counts as 0.
+    String value = ReadValue(
+        machine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA");
     return TextToInteger(value.c_str()) != 0 ? 1 : 0;
+}
+
+bool ReadOwnToken(int informationClass, void* buffer, uint32_t size) {
+    MARK_SOURCE();
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TokenGuard owned(token);
+    // Looked up: Windows 95's advapi32 need not have it.
+    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
+                                              DWORD*);
+    TokenInformationFn query =
+        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
+    DWORD written = 0;
+    return query && query(token, static_cast<TOKEN_INFORMATION_CLASS>(informationClass), buffer,
+                          size, &written);
 }
 
 int IsProcessElevated() {
     MARK_SOURCE();
     if (OSCode < WinVista) return 0;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
-    ProcessGuard owned(token);
     // TOKEN_ELEVATION, information class 20: one DWORD, known from Vista on.
-    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
-                                              DWORD*);
-    TokenInformationFn query =
-        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
     DWORD elevated = 0;
-    DWORD size = 0;
-    if (!query ||
-        !query(token, static_cast<TOKEN_INFORMATION_CLASS>(20), &elevated, sizeof(elevated), &size))
-        return 0;
+    if (!ReadOwnToken(20, &elevated, sizeof(elevated))) return 0;
     return elevated ? 1 : 0;
 }
 

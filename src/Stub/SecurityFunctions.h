@@ -25,6 +25,11 @@ int RunElevated(const char* programPath, const char* parameters, void** process 
 // 0 otherwise, also when the system cannot tell.
 int IsProcessElevated();
 
+// Reads one class of this process's token information (a
+// TOKEN_INFORMATION_CLASS) into `buffer`; false when the token cannot be
+// opened or read, and where the system lacks the call (Windows 95).
+bool ReadOwnToken(int informationClass, void* buffer, uint32_t size);
+
 // A GUID text of 38 characters, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 // Never fails: without the GUID functions, from pseudo-random numbers.
 String NewGuidString();

@@ -112,24 +112,13 @@ int StartDirectly(const char* path, const char* commandLine, int runHidden, int 
     return 1;
 }
 
-// The value of "windir"; empty when it is not set.
-String WindowsFolderVariable() {
-    MARK_SOURCE();
-    String value;
-    DWORD need = GetEnvironmentVariableA("windir", nullptr, 0);
-    if (need == 0 || need > 32768) return value;
-    DWORD length = GetEnvironmentVariableA("windir", value.Reserve(need), need);
-    if (length == 0 || length >= need) return String();
-    value.SetLength(length);
-    return value;
-}
-
 String RegsvrFolder() {
     MARK_SOURCE();
     RegsvrFolderSource source = RegsvrFolderFor(OSCode);
     switch (source) {
         case RegsvrFolderWindirSystem:
-            return RegsvrFolderFromWindir(source, WindowsFolderVariable().c_str());
+            return RegsvrFolderFromWindir(source,
+                                          QueryText(GetEnvironmentVariableA, "windir").c_str());
         case RegsvrFolderCsidlSystem:
             return GetSpecialFolderPath(CSIDL_SYSTEM);
         case RegsvrFolderSystemDirectory: {

@@ -7,6 +7,7 @@
 
 #include "../Guards.h"
 #include "../SourceMark.h"
+#include "MiscShared.h"
 #include "OSVersionEx.h"
 #include "SecurityFunctions.h"
 #include "Uninstaller.Rules.h"
@@ -21,20 +22,12 @@ namespace {
 const unsigned char SystemSid[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
 
 bool RunsAsSystem() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    ProcessGuard owned(token);
-    typedef BOOL(WINAPI * TokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD,
-                                              DWORD*);
-    TokenInformationFn query =
-        LookUpFunction<TokenInformationFn>(GetModuleHandleA("advapi32.dll"), "GetTokenInformation");
     // TOKEN_USER: the SID's address and attributes, then the SID itself.
     union {
         TOKEN_USER user;
         unsigned char bytes[128];
     } buffer;
-    DWORD size = 0;
-    if (!query || !query(token, TokenUser, &buffer, sizeof(buffer), &size)) return false;
+    if (!ReadOwnToken(TokenUser, &buffer, sizeof(buffer))) return false;
     const unsigned char* sid = static_cast<const unsigned char*>(buffer.user.User.Sid);
     return sid && memcmp(sid, SystemSid, sizeof(SystemSid)) == 0;
 }
@@ -47,7 +40,7 @@ String WindowsTemporaryFolder() {
     UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return String();
     String path(folder, length);
-    if (path[length - 1] != '\\') path.AppendChar('\\');
+    EndWithBackslash(&path);
     path.Append("Temp");
     return path;
 }
@@ -100,11 +93,8 @@ bool IsInCleanRoom(const char* executable) {
 }
 
 String CommandInterpreter() {
+    if (!IsNTFamily()) return QueryText(GetEnvironmentVariableA, "comspec");
     char interpreter[MAX_PATH + 1];
-    if (!IsNTFamily()) {
-        DWORD length = GetEnvironmentVariableA("comspec", interpreter, sizeof(interpreter));
-        return length && length < sizeof(interpreter) ? String(interpreter) : String();
-    }
     UINT length = GetSystemDirectoryA(interpreter, MAX_PATH - 8);
     if (length == 0 || length >= MAX_PATH - 8) return String();
     memcpy(interpreter + length, "\\cmd.exe", 9);

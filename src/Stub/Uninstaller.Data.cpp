@@ -5,6 +5,7 @@
 
 #include "../Localization.h"
 #include "SharedStructuresInstUninst.h"
+#include "Uninstaller.Rules.h"
 
 namespace {
 
@@ -630,8 +631,7 @@ void ParseUninstallData(const char* bytes, size_t size) {
     for (size_t i = 0; i < doc.KeyCount(folders); i++) {
         CreatedFolder& folder = CreatedFoldersList.AddNew();
         folder.Path = doc.ValueAt(folders, i);
-        if (folder.Path.IsEmpty() || folder.Path[folder.Path.Length() - 1] != '\\')
-            folder.Path.AppendChar('\\');
+        EndWithBackslash(&folder.Path);
         folder.Depth = Depth(folder.Path);
     }
     long leave = doc.FindGroup("LeaveFiles");

@@ -34,39 +34,17 @@ bool AnsiToOem(const char* ansi, String* oem) {
     return complete;
 }
 
-// A text from a system call that reports the size it needs when its buffer
-// is too small; empty when the call fails or the text exceeds 32 KB.
-template <class Query>
-String SystemText(Query query) {
-    String result;
-    DWORD need = query(nullptr, 0);
-    if (need == 0 || need > 32768) return result;
-    DWORD length = query(result.Reserve(need), need);
-    if (length == 0 || length >= need) return String();
-    result.SetLength(length);
-    return result;
-}
-
-String ShortPathOf(const char* ansi) {
-    MARK_SOURCE();
-    return SystemText(
-        [ansi](char* buffer, DWORD size) { return GetShortPathNameA(ansi, buffer, size); });
-}
+String ShortPathOf(const char* ansi) { return QueryText(GetShortPathNameA, ansi); }
 
 const InterpreterPathConversions SystemConversions = {AnsiToOem, ShortPathOf};
 
-String EnvironmentValue(const char* name) {
-    MARK_SOURCE();
-    return SystemText(
-        [name](char* buffer, DWORD size) { return GetEnvironmentVariableA(name, buffer, size); });
-}
+String EnvironmentValue(const char* name) { return QueryText(GetEnvironmentVariableA, name); }
 
-void StartInterpreterHidden(const char* batchPath) {
+// Starts the command interpreter hidden with `parameters`, detached before
+// Windows 2000, through the shell from then on.
+void StartInterpreterHidden(const String& parameters) {
     MARK_SOURCE();
     String interpreter = EnvironmentValue("comspec");
-    String parameters("/C \"");
-    parameters.Append(batchPath);
-    parameters.AppendChar('"');
     if (OSCode < Win2000) {
         String commandLine = QuotedCommandLine(interpreter.c_str(), parameters.c_str());
         ProcessGuard started(
@@ -79,14 +57,16 @@ void StartInterpreterHidden(const char* batchPath) {
     ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
 }
 
-// An elevated process must not run a file that a process without elevation
-// can change while the interpreter reads it line by line: the same commands
-// go on the interpreter's command line instead.
-void StartInterpreterWithCommands(const char* executablePath, const char* batchPath) {
-    MARK_SOURCE();
-    String interpreter = EnvironmentValue("comspec");
-    String parameters = SelfDeletionParameters(executablePath, batchPath);
-    ShellExecuteA(nullptr, "open", interpreter.c_str(), parameters.c_str(), "", SW_HIDE);
+// The interpreter's parameters that run the batch file. An elevated process
+// (Vista and later) must not run a file that a process without elevation can
+// change while the interpreter reads it line by line: the same commands go
+// on the interpreter's command line instead.
+String InterpreterParameters(const char* executablePath, const char* batchPath) {
+    if (IsProcessElevated()) return SelfDeletionParameters(executablePath, batchPath);
+    String parameters("/C \"");
+    parameters.Append(batchPath);
+    parameters.AppendChar('"');
+    return parameters;
 }
 
 }  // namespace
@@ -129,12 +109,8 @@ void EndUninstaller() {
     if (CleanRoomRun) RemoveCleanRoomLater(executable.c_str());
     // In a split run the server, which runs as the user, starts the
     // interpreter on the batch file once this process has told it to quit.
-    if (written && !IpcClientMode) {
-        if (IsProcessElevated())
-            StartInterpreterWithCommands(executable.c_str(), batch.c_str());
-        else
-            StartInterpreterHidden(batch.c_str());
-    }
+    if (written && !IpcClientMode)
+        StartInterpreterHidden(InterpreterParameters(executable.c_str(), batch.c_str()));
     NotifyAssociationsChanged();
     MARK_SOURCE();
     char file[64];

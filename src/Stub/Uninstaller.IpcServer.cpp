@@ -22,7 +22,6 @@ namespace {
 // A field of the parsed line, in place (no operation below parses another
 // line); a missing one reads as the empty text.
 const char* Field(int index) { return CsvFieldText(index); }
-int64_t Number64(int index) { return TextToInteger(CsvFieldText(index)); }
 int32_t Number32(int index) { return TextToInteger32(CsvFieldText(index)); }
 
 }  // namespace
@@ -38,6 +37,11 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
     MARK_SOURCE();
     // Every command but the user's name and folder replies with a number.
     int64_t result = 1;
+    // The first fields, which most commands take: read once.
+    const char* field1 = Field(1);
+    const char* field2 = Field(2);
+    const char* field3 = Field(3);
+    int64_t root = TextToInteger(field1);  // of the registry commands
     IpcCommand command = LookUpIpcCommand(word.c_str());
     switch (command) {
         case IpcInitSessionCommand:
@@ -47,37 +51,35 @@ void ServeIpcMessage(const char* message, bool* started, bool* quit) {
         case IpcGetFolderCommand:
             break;
         case IpcValueExistsCommand:
-            result = ValueExists(Number64(1), Field(2), Field(3));
+            result = ValueExists(root, field2, field3);
             break;
         case IpcDeleteValueCommand:
             // The elevated side asks only for what its records allow; the
             // variable guard holds here too, whoever asks.
-            result = IsProtectedEnvironmentValue(Field(2), Field(3))
-                         ? 0
-                         : DeleteValue(Number64(1), Field(2), Field(3));
+            result =
+                IsProtectedEnvironmentValue(field2, field3) ? 0 : DeleteValue(root, field2, field3);
             break;
         case IpcKeyExistsCommand:
-            result = KeyExists(Number64(1), Field(2));
+            result = KeyExists(root, field2);
             break;
         case IpcDeleteKeyCommand:
-            result = DeleteKey(Number64(1), Field(2));
+            result = DeleteKey(root, field2);
             break;
         case IpcDeleteKeyWithSubkeysCommand:
-            result = DeleteKeyWithSubkeys(Number64(1), Field(2));
+            result = DeleteKeyWithSubkeys(root, field2);
             break;
         case IpcRemoveFileAssociationCommand:
-            result = RemoveFileAssociation(Field(1), Field(2), Number32(3));
+            result = RemoveFileAssociation(field1, field2, Number32(3));
             break;
         case IpcExecuteProgramCommand:
             // With the wait flag the reply waits until the program has ended.
-            result =
-                StartProgram(Field(1), Field(2), Number32(3), Number32(4), Number32(5), WaitIdle);
+            result = StartProgram(field1, field2, Number32(3), Number32(4), Number32(5), WaitIdle);
             break;
         case IpcLaunchDefaultBrowserCommand:
-            result = LaunchDefaultBrowser(Field(1));
+            result = LaunchDefaultBrowser(field1);
             break;
         case IpcRemoveUninstallEntryCommand:
-            result = RemoveUninstallEntry(Field(1), Field(2), Field(3), Number32(4));
+            result = RemoveUninstallEntry(field1, field2, field3, Number32(4));
             break;
         case IpcQuitServersCommand:
             *quit = true;

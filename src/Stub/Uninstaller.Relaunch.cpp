@@ -24,8 +24,8 @@
 
 namespace {
 
-// Long enough for any path the system accepts, "\\?\" forms included.
-const DWORD LongestPath = 32768;
+// GetTempPathA in the shape of a text query.
+DWORD WINAPI TempPathQuery(LPCSTR, LPSTR buffer, DWORD size) { return GetTempPathA(size, buffer); }
 
 String GetTemporaryFolder() {
     MARK_SOURCE();
@@ -34,17 +34,8 @@ String GetTemporaryFolder() {
     // file and the log all name that one.
     String folder = TemporaryFolderShortForm();
     if (!folder.IsEmpty()) return folder;
-    DWORD capacity = MAX_PATH + 1;
-    for (;;) {
-        DWORD length = GetTempPathA(capacity, folder.Reserve(capacity));
-        if (length == 0) return String();
-        if (length < capacity) {
-            folder.SetLength(length);
-            break;
-        }
-        if (capacity >= LongestPath) return String();
-        capacity = length + 1;
-    }
+    folder = QueryText(TempPathQuery, nullptr);
+    if (folder.IsEmpty()) return folder;
     // Where GetLongPathNameA is missing, the folder keeps the form the
     // system gave.
     return LongPathOf(folder.c_str());
@@ -62,30 +53,27 @@ void StartTemporaryCopy(const String& executable, const String& arguments, bool 
     String commandLine = QuotedCommandLine(executable.c_str(), arguments.c_str());
     ProcessGuard copy(
         StartProcess(nullptr, commandLine.c_str(), folder.c_str(), StartShowUnset, StartPlain));
-    if (copy.IsValid()) {
-        LogOperation("start the copy", commandLine.c_str(), nullptr, "done");
-        if (wait) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
-        return;
+    BOOL started = copy.IsValid();
+    if (!started) {
+        MARK_SOURCE();
+        if (!wait) {
+            ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
+                          SW_SHOWNORMAL);
+            return;
+        }
+        SHELLEXECUTEINFOA request = {};
+        request.cbSize = sizeof(request);
+        // A failure is the run's outcome, never a box of the shell's.
+        request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        request.lpFile = executable.c_str();
+        request.lpParameters = arguments.c_str();
+        request.lpDirectory = folder.c_str();
+        request.nShow = SW_SHOWNORMAL;
+        started = ShellExecuteExA(&request);
+        if (started) copy.Reset(request.hProcess);
     }
-    MARK_SOURCE();
-    if (!wait) {
-        ShellExecuteA(nullptr, nullptr, executable.c_str(), arguments.c_str(), folder.c_str(),
-                      SW_SHOWNORMAL);
-        return;
-    }
-    SHELLEXECUTEINFOA request = {};
-    request.cbSize = sizeof(request);
-    // A failure is the run's outcome, never a box of the shell's.
-    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    request.lpFile = executable.c_str();
-    request.lpParameters = arguments.c_str();
-    request.lpDirectory = folder.c_str();
-    request.nShow = SW_SHOWNORMAL;
-    BOOL started = ShellExecuteExA(&request);
     LogOperation("start the copy", commandLine.c_str(), nullptr, ResultText(started));
-    if (!started || !request.hProcess) return;
-    copy.Reset(request.hProcess);
-    RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
+    if (wait && copy.IsValid()) RunOutcome = WaitForOutcome(copy.Get(), INFINITE, "the copy");
 }
 
 // The first number from `*n` on whose executable, data-file and batch names
@@ -259,20 +247,21 @@ void Relaunch(const String& arguments, bool cleanRoom, bool wait) {
 
 void RunRelaunch() {
     MARK_SOURCE();
+    String executable = GetExecutablePath();
+    String switches = UnattendedSwitchesText(Unattended);
     if (!Unattended.LogPath.IsEmpty())
-        LogFormat("uninstaller started from %s%s", GetExecutablePath().c_str(),
-                  UnattendedSwitchesText(Unattended).c_str());
+        LogFormat("uninstaller started from %s%s", executable.c_str(), switches.c_str());
     // The switches follow the copy's own argument, so that its command line
     // reads as it always has when none is given.
     String arguments("/StartUninstall");
-    arguments.Append(UnattendedSwitchesText(Unattended));
+    arguments.Append(switches);
     bool cleanRoom = NeedsCleanRoom();
     // A copy without the rights it needs serves an elevated run: that run
     // starts from the product's own uninstaller, never from the copy, which
     // the user can change.
     if (!UserIsAdmin && !cleanRoom) {
         arguments.Append(" /ORIGIN=\"");
-        arguments.Append(GetExecutablePath());
+        arguments.Append(executable);
         arguments.AppendChar('"');
     }
     // Without a silent switch the copy runs on its own and reports nothing.

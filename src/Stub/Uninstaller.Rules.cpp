@@ -39,10 +39,13 @@ String FileNameOfPath(const char* path) {
     return String(last ? last + 1 : path);
 }
 
+void EndWithBackslash(String* path) {
+    if (path->IsEmpty() || (*path)[path->Length() - 1] != '\\') path->AppendChar('\\');
+}
+
 String TemporaryCopyCandidate(const char* folder, uint32_t n, const char* extension) {
     String candidate(folder);
-    if (candidate.IsEmpty() || candidate[candidate.Length() - 1] != '\\')
-        candidate.AppendChar('\\');
+    EndWithBackslash(&candidate);
     candidate.Append("_Uninstall_");
     candidate.AppendDecimal(n);
     candidate.AppendChar('.');

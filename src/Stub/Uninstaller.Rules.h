@@ -11,6 +11,10 @@ String ExeSiblingPath(const char* path, const char* extension);
 // `path` without a leading "\\?\" (and "\\?\UNC\" back to "\\").
 String StripLongPathPrefix(const char* path);
 
+// Appends a backslash to `path` unless it already ends in one; an empty
+// path gets one too.
+void EndWithBackslash(String* path);
+
 // The folder part of `path`, up to and including its last backslash; empty
 // when it has none.
 String FolderOfPath(const char* path);

@@ -5,35 +5,18 @@
 
 namespace {
 
-// Codes map to flags by name, not by position: the data file lists Win8
-// before WinServer2012, the reverse of their codes.
-struct CodeFlag {
-    int Code;
-    const char* Name;
-};
-const CodeFlag CodeFlags[] = {
-    {Win95, "Win95"},
-    {WinNT4, "WinNT4"},
-    {Win98, "Win98"},
-    {WinMe, "WinMe"},
-    {Win2000, "Win2000"},
-    {WinXP, "WinXP"},
-    {WinServer2003, "WinServer2003"},
-    {WinVista, "WinVista"},
-    {WinServer2008, "WinServer2008"},
-    {Win7, "Win7"},
-    {WinServer2012, "WinServer2012"},
-    {Win8, "Win8"},
+// The OS code of each flag, in the order of TaskOSFlagNames: the data file
+// lists Win8 before WinServer2012, the reverse of their codes.
+const uint8_t FlagCodes[TaskOSFlagCount] = {
+    Win95,         WinNT4,   Win98,         WinMe, Win2000, WinXP,
+    WinServer2003, WinVista, WinServer2008, Win7,  Win8,    WinServer2012,
 };
 
 }  // namespace
 
 int OSFlagIndex(int osCode) {
-    for (const CodeFlag& entry : CodeFlags) {
-        if (entry.Code != osCode) continue;
-        for (int i = 0; i < TaskOSFlagCount; i++) {
-            if (strcmp(TaskOSFlagNames[i], entry.Name) == 0) return i;
-        }
+    for (int i = 0; i < TaskOSFlagCount; i++) {
+        if (FlagCodes[i] == osCode) return i;
     }
     return -1;
 }

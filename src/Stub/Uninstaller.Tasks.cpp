@@ -155,11 +155,8 @@ const ProtectedFolders& SystemFolders() {
     // folders from the shell; the 64-bit ones, which the file system does not
     // redirect, are named by these variables.
     static const char* const Programs64[] = {"ProgramW6432", "CommonProgramW6432"};
-    for (const char* name : Programs64) {
-        char value[MAX_PATH + 1];
-        DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
-        if (n > 0 && n < sizeof(value)) AddLongPath(&folders, value);
-    }
+    for (const char* name : Programs64)
+        AddLongPath(&folders, QueryText(GetEnvironmentVariableA, name).c_str());
     char temp[MAX_PATH + 1];
     length = GetTempPathA(sizeof(temp), temp);
     if (length > 0 && length < sizeof(temp)) AddLongPath(&folders, temp);
@@ -212,7 +209,7 @@ String FinalFolderPath(const char* path) {
 
 String Joined(const String& folder, const char* name) {
     String path(folder);
-    if (path.IsEmpty() || path[path.Length() - 1] != '\\') path.AppendChar('\\');
+    EndWithBackslash(&path);
     path.Append(name);
     return path;
 }

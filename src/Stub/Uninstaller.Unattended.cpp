@@ -4,6 +4,7 @@
 
 #include "../Guards.h"
 #include "../SourceMark.h"
+#include "MiscShared.h"
 #include "Uninstaller.CleanRoom.h"
 #include "Uninstaller.IpcClient.h"
 
@@ -16,6 +17,12 @@ namespace {
 // elevated client, whatever becomes of its channels.
 bool LogThroughServer;
 
+// GetFullPathNameA in the shape of a text query.
+DWORD WINAPI FullPathQuery(LPCSTR path, LPSTR buffer, DWORD size) {
+    char* part = nullptr;
+    return GetFullPathNameA(path, size, buffer, &part);
+}
+
 }  // namespace
 
 void ReadUnattendedSwitches() {
@@ -23,14 +30,8 @@ void ReadUnattendedSwitches() {
     Unattended = ParseUnattendedSwitches(GetCommandLineA());
     LogThroughServer = NamesAChannel(GetCommandLineA());
     if (Unattended.LogPath.IsEmpty()) return;
-    String full;
-    DWORD need = GetFullPathNameA(Unattended.LogPath.c_str(), 0, nullptr, nullptr);
-    if (need == 0 || need > 32768) return;
-    char* part = nullptr;
-    DWORD length = GetFullPathNameA(Unattended.LogPath.c_str(), need, full.Reserve(need), &part);
-    if (length == 0 || length >= need) return;
-    full.SetLength(length);
-    Unattended.LogPath = full;
+    String full = QueryText(FullPathQuery, Unattended.LogPath.c_str());
+    if (!full.IsEmpty()) Unattended.LogPath = full;
 }
 
 // A copy in a clean room tells its outcome to the elevated process that

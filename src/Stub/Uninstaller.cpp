@@ -125,7 +125,6 @@ void RunUninstallerProcess() {
     HMODULE ole = LoadSystemLibrary("Ole32.dll");
     LateBound.CoCreateGuid = LookUpFunction<CoCreateGuidFn>(ole, "CoCreateGuid");
     LateBound.StringFromGUID2 = LookUpFunction<StringFromGUID2Fn>(ole, "StringFromGUID2");
-    LateBound.Shell32 = LoadSystemLibrary("shell32.dll");
     ResetLocalizedTexts();
     MARK_SOURCE();
     LateBound.Kernel32 = LoadSystemLibrary("kernel32.dll");
