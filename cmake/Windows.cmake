@@ -16,7 +16,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # failing the link).
 set(PRODUCT_FLAGS -Oz -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fomit-frame-pointer -fno-inline-functions-called-once
+    -fomit-frame-pointer -fno-inline-functions-called-once -fno-jump-tables
     -flto -flto-partition=one -ffat-lto-objects -Werror=frame-larger-than=3500 -Wvla)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # 32-bit only: arguments pushed, not stored into a reserved block (GCC

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the uninstaller's icon: a kestrel's wing over a box, in 16 and 32 pixels.
+"""Draws the uninstaller's icon: a kestrel's wing over a box, in 32 pixels.
 
 Writes uninstall.ico: 16-colour (4-bit) BMP images with a palette and an AND
 mask, the classic format that every Windows from 95 and NT 4.0 on shows, and
@@ -39,7 +39,7 @@ def pixel(size, x, y):
 def palette():
     """The drawing's colours (opaque pixels only), in a fixed order, padded to 16."""
     colours = []
-    for size in (16, 32):
+    for size in (32,):
         for y in range(size):
             for x in range(size):
                 r, g, b, a = pixel(size, x, y)
@@ -80,7 +80,9 @@ def image(size, colours):
 
 
 def main(path):
-    sizes = [16, 32]
+    # One size: Windows scales it down for small icons, and a second image
+    # would cost the exe a 512-byte block of its size budget.
+    sizes = [32]
     colours = palette()
     images = [image(s, colours) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
