@@ -102,11 +102,7 @@ void RemoveCreatedFolder(const char* path) {
     MARK_SOURCE();
     // An empty folder of the system or of a user (an unused Contacts, say)
     // would go too: the same guard as a folder-deletion task.
-    String final;
-    if (const char* refusal = FolderRefusal(path, &final)) {
-        LogOperation("remove folder", path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
-        return;
-    }
+    if (FolderRefused("remove folder", path)) return;
     ClearAttributesUnlessLink(path);
     // Only an empty folder goes: one that still holds files stays.
     LogOperation("remove folder", path, nullptr,

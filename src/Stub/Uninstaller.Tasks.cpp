@@ -321,6 +321,10 @@ void DeleteRegistryValue(const RegistryValueDetails& d) {
     LogRegistryOperation("delete registry value", rootName, key, value, result);
 }
 
+namespace {
+
+// Why the folder must not be deleted, as the log says it; null when it may
+// go. `finalPath` is set for a folder that exists.
 const char* FolderRefusal(const char* path, String* finalPath) {
     MARK_SOURCE();
     // Conservative: a product's record can name only a folder of its own;
@@ -335,15 +339,19 @@ const char* FolderRefusal(const char* path, String* finalPath) {
     return IsProtectedFolder(finalPath->c_str(), SystemFolders()) ? refused : nullptr;
 }
 
+}  // namespace
+
+bool FolderRefused(const char* action, const char* path) {
+    String final;
+    const char* refusal = FolderRefusal(path, &final);
+    if (refusal) LogOperation(action, path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
+    return refusal != nullptr;
+}
+
 int DeleteFolder(const char* path, bool recursive, bool force) {
     MARK_SOURCE();
     const char* action = recursive ? "delete folder with its contents" : "delete folder's files";
-    String final;
-    const char* refusal = FolderRefusal(path, &final);
-    if (refusal) {
-        LogOperation(action, path, final.IsEmpty() ? nullptr : final.c_str(), refusal);
-        return 0;
-    }
+    if (FolderRefused(action, path)) return 0;
     MARK_SOURCE();
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -15,16 +15,16 @@ int RunUninstallerTask(const TaskItem& item, int pass);
 // existing folder fails harmlessly. Nothing is returned.
 void CreateFolderPath(const char* path);
 
-// Why a folder of that path must not be deleted, as the log says it; null
-// when it may go. Checked as spelled (IsProtectedFolder) and, for a folder
-// that exists, as its final path, which is then set in `finalPath`; a
-// folder whose final path cannot be read is refused.
-const char* FolderRefusal(const char* path, String* finalPath);
+// True when a folder of that path must not be deleted; the refusal is then
+// logged under `action`, with the reason and any final path. Checked as
+// spelled (IsProtectedFolder) and, for a folder that exists, as its final
+// path; a folder whose final path cannot be read is refused.
+bool FolderRefused(const char* action, const char* path);
 
 // Deletes the folder's files (read-only ones too with `force`) and, with
 // `recursive`, its subfolders, then the folder when it is empty. Links
 // (junctions, symbolic links) are removed as links, never followed. A folder
-// that FolderRefusal refuses is left alone (returns 0); 1 when the folder is
+// that FolderRefused refuses is left alone (returns 0); 1 when the folder is
 // gone afterwards.
 int DeleteFolder(const char* path, bool recursive, bool force);
 
