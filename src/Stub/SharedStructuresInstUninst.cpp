@@ -104,6 +104,10 @@ void ResetUninstallData() {
     LeaveFilesList.Clear();
     LeaveFileKeys.Clear();
     CloseItemsList.Clear();
+    ClearUninstallItems();
+}
+
+void ClearUninstallItems() {
     DoneTasksList.Clear();
     UninstallerTasksList.Clear();
     CreatedFilesList.Clear();

@@ -352,3 +352,8 @@ int IsLeaveFile(const char* path);
 // Empties every list and resets the configuration and LangIsRTL; the
 // configuration's RunModeTrailer keeps its value.
 void ResetUninstallData();
+
+// Empties the lists of the items the uninstall works through (the records,
+// the tasks, the registry keys, the created files and folders); the
+// configuration, the close items and the files to leave stay.
+void ClearUninstallItems();

@@ -240,11 +240,7 @@ void RunUninstallPhases(void* progressBar) {
         if (step.Bar >= 0) ShowProgress(bar, step.Bar, &shown);
     }
     MARK_SOURCE();
-    DoneTasksList.Clear();
-    UninstallerTasksList.Clear();
-    RegistryKeysList.Clear();
-    CreatedFilesList.Clear();
-    CreatedFoldersList.Clear();
+    ClearUninstallItems();
 }
 
 int RunUninstall(const char* dataFilePath) {
