@@ -35,6 +35,13 @@ bool OpenKey(HKEY parent, const char* path, REGSAM access, KeyGuard* key) {
     return true;
 }
 
+// Opens the key of `keyPath` under the root; false for a path that
+// normalises to nothing or a key the system refuses.
+bool OpenKeyOfPath(int64_t root, const char* keyPath, REGSAM access, KeyGuard* key) {
+    String path = NormalizeKeyPath(keyPath);
+    return !path.IsEmpty() && OpenKey(RootKey(root), path.c_str(), access, key);
+}
+
 // `count` UTF-16 units in the ANSI code page; empty when nothing converts.
 String AnsiFromUtf16(const WCHAR* units, int count) {
     MARK_SOURCE();
@@ -139,18 +146,14 @@ int DeleteTree(HKEY root, String&& path) {
 
 int KeyExists(int64_t root, const char* keyPath) {
     MARK_SOURCE();
-    String path = NormalizeKeyPath(keyPath);
-    if (path.IsEmpty()) return 0;
     KeyGuard key;
-    return OpenKey(RootKey(root), path.c_str(), KEY_READ, &key) ? 1 : 0;
+    return OpenKeyOfPath(root, keyPath, KEY_READ, &key) ? 1 : 0;
 }
 
 int ValueExists(int64_t root, const char* keyPath, const char* valueName) {
     MARK_SOURCE();
-    String path = NormalizeKeyPath(keyPath);
-    if (path.IsEmpty()) return 0;
     KeyGuard key;
-    if (!OpenKey(RootKey(root), path.c_str(), KEY_READ, &key)) return 0;
+    if (!OpenKeyOfPath(root, keyPath, KEY_READ, &key)) return 0;
     MARK_SOURCE();
     DWORD type = 0;
     LONG status = RegQueryValueExA(key.Get(), valueName, nullptr, &type, nullptr, nullptr);
@@ -159,10 +162,8 @@ int ValueExists(int64_t root, const char* keyPath, const char* valueName) {
 
 int CountKeyContents(int64_t root, const char* keyPath, uint32_t* subkeys, uint32_t* values) {
     MARK_SOURCE();
-    String path = NormalizeKeyPath(keyPath);
-    if (path.IsEmpty()) return 0;
     KeyGuard key;
-    if (!OpenKey(RootKey(root), path.c_str(), KEY_READ, &key)) return 0;
+    if (!OpenKeyOfPath(root, keyPath, KEY_READ, &key)) return 0;
     MARK_SOURCE();
     DWORD keyCount = 0;
     DWORD valueCount = 0;
@@ -176,12 +177,10 @@ int CountKeyContents(int64_t root, const char* keyPath, uint32_t* subkeys, uint3
 
 String ReadValue(int64_t root, const char* keyPath, const char* valueName) {
     MARK_SOURCE();
-    String path = NormalizeKeyPath(keyPath);
-    if (path.IsEmpty()) return String();
+    KeyGuard key;
+    if (!OpenKeyOfPath(root, keyPath, KEY_READ, &key)) return String();
     String text;
     BYTE* buffer = reinterpret_cast<BYTE*>(text.Reserve(TextBufferSize));
-    KeyGuard key;
-    if (!OpenKey(RootKey(root), path.c_str(), KEY_READ, &key)) return String();
     MARK_SOURCE();
     DWORD type = 0;
     DWORD size = DataLimit;
@@ -234,10 +233,8 @@ String ReadValue(int64_t root, const char* keyPath, const char* valueName) {
 
 int DeleteValue(int64_t root, const char* keyPath, const char* valueName) {
     MARK_SOURCE();
-    String path = NormalizeKeyPath(keyPath);
-    if (path.IsEmpty()) return 0;
     KeyGuard key;
-    if (!OpenKey(RootKey(root), path.c_str(), KEY_ALL_ACCESS, &key)) return 0;
+    if (!OpenKeyOfPath(root, keyPath, KEY_ALL_ACCESS, &key)) return 0;
     MARK_SOURCE();
     return RegDeleteValueA(key.Get(), valueName) == ERROR_SUCCESS ? 1 : 0;
 }
