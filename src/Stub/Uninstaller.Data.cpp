@@ -461,6 +461,12 @@ void ForEachItemField(const IniDocument& doc, long listGroup,
 
 namespace {
 
+// Every value of the group, in the file's order, whatever the keys.
+void ForEachValue(const IniDocument& doc, const char* groupName, void (*use)(String&& value)) {
+    long group = doc.FindGroup(groupName);
+    for (size_t i = 0; i < doc.KeyCount(group); i++) use(doc.ValueAt(group, i));
+}
+
 void ReadConfig(const IniDocument& doc) {
     long g = doc.FindGroup("UninstallerConfig");
     UninstallConfigRecord& c = UninstallConfig;
@@ -617,25 +623,22 @@ void ParseUninstallData(const char* bytes, size_t size) {
     IniDocument doc;
     doc.Parse(bytes, size);
 
-    long texts = doc.FindGroup("LocalizationUninstall");
-    for (size_t i = 0; i < doc.KeyCount(texts); i++)
-        AddLocalizedText(doc.ValueAt(texts, i).c_str());
+    ForEachValue(doc, "LocalizationUninstall",
+                 [](String&& text) { AddLocalizedText(text.c_str()); });
     ReadConfig(doc);
     ReadCloseItems(doc);
     ReadDoneTasks(doc);
     ReadUninstallerTasks(doc);
 
-    long files = doc.FindGroup("CreatedFiles");
-    for (size_t i = 0; i < doc.KeyCount(files); i++) CreatedFilesList.Add(doc.ValueAt(files, i));
-    long folders = doc.FindGroup("CreatedFolders");
-    for (size_t i = 0; i < doc.KeyCount(folders); i++) {
+    ForEachValue(doc, "CreatedFiles",
+                 [](String&& path) { CreatedFilesList.Add(static_cast<String&&>(path)); });
+    ForEachValue(doc, "CreatedFolders", [](String&& path) {
         CreatedFolder& folder = CreatedFoldersList.AddNew();
-        folder.Path = doc.ValueAt(folders, i);
+        folder.Path = static_cast<String&&>(path);
         EndWithBackslash(&folder.Path);
         folder.Depth = Depth(folder.Path);
-    }
-    long leave = doc.FindGroup("LeaveFiles");
-    for (size_t i = 0; i < doc.KeyCount(leave); i++) AddLeaveFile(doc.ValueAt(leave, i).c_str());
+    });
+    ForEachValue(doc, "LeaveFiles", [](String&& path) { AddLeaveFile(path.c_str()); });
 
     SubstituteProductInTexts(UninstallConfig.ProgramName.c_str(),
                              UninstallConfig.ProgramVersion.c_str());
