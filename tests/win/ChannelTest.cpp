@@ -228,17 +228,11 @@ struct Peer {
         std::string command = "\"" + program + "\" " + block + " " + mutex;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
-        // Wine now and then fails to set up a new process's address space.
-        for (int attempt = 0; attempt < 3; attempt++) {
-            if (attempt) Sleep(200);
-            std::string line = command;
-            if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &Process)) {
-                CloseHandle(Process.hThread);
-                return true;
-            }
-        }
-        return false;
+        if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &Process))
+            return false;
+        CloseHandle(Process.hThread);
+        return true;
     }
     // Its exit code, or -1 when it does not end in time.
     long Finish(DWORD timeoutMs) {

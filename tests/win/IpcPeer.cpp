@@ -37,6 +37,20 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "serve") == 0) {
         UseMillisecondTimer();  // as the product's server does
         RunIpcServerLoop(nullptr);
+        // The product's server keeps its channels after "quitservers" while
+        // it waits for the client's exit code, so the client always finds
+        // the reply. Closing them at once would lose a reply not yet read.
+        // This stand-in has no client process to wait for: it keeps them
+        // until the reply has been taken, or for 30 s if nobody takes it.
+        for (int waited = 0; waited < 30000; waited += 10) {
+            bool taken = false;
+            if (TryLockMutex(IpcChannels.ResultMutex)) {
+                taken = ReadSharedMemory(argv[3]).IsEmpty();
+                UnlockMutex(IpcChannels.ResultMutex);
+            }
+            if (taken) break;
+            Sleep(10);
+        }
         return 0;
     }
     if (strcmp(argv[1], "vanish") == 0) {

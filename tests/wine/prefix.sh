@@ -7,6 +7,7 @@
 # names the graphics driver: null (default, headless) or x11 (on $DISPLAY,
 # for screenshots).
 set -eu
+. "$(dirname "$0")/layout.sh"
 action=$1
 prefix=$2
 bindir=${KW_WINE_BINDIR:-/usr/lib/wine}
@@ -23,7 +24,7 @@ setup)
     "$WINESERVER" -k 2>/dev/null || true
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
-    "$WINE" wineboot -i >/dev/null 2>&1
+    $fixed_layout "$WINE" wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
     # Headless windows unless asked otherwise, no crash dialogue, no debugger: a crash must end the
     # process, not wait for a user. RelayInclude limits the trace that the
@@ -44,7 +45,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Debug]
 "RelayInclude"="user32.MessageBoxA;user32.SendMessageA;kernel32.CreateProcessA;shell32.ShellExecuteA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;kernel32.CopyFileA;kernel32.WritePrivateProfileStringA;advapi32.RegDeleteKeyA;advapi32.RegDeleteValueA;kernel32.SetDefaultDllDirectories;kernel32.SetDllDirectoryA;kernel32.LoadLibraryA;kernel32.LoadLibraryExA;winmm.timeBeginPeriod;kernel32.SetErrorMode;advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA"
 REG
-    "$WINE" regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
+    $fixed_layout "$WINE" regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w
     # A server that stays until cleanup ends it. Debian's wineserver script
@@ -57,7 +58,7 @@ REG
     # detached from any test's pipes. It says when they are up.
     ready="$prefix/kw-keeper-ready"
     rm -f "$ready"
-    setsid "$WINE" "$keeper" "$(echo "Z:$ready" | tr / '\\')" </dev/null >/dev/null 2>&1 &
+    setsid $fixed_layout "$WINE" "$keeper" "$(echo "Z:$ready" | tr / '\\')" </dev/null >/dev/null 2>&1 &
     waited=0
     while [ ! -e "$ready" ]; do
         if [ "$waited" -ge 1200 ]; then
@@ -68,6 +69,7 @@ REG
         waited=$((waited + 1))
     done
     echo "Wine prefix ready: $prefix"
+    [ -n "$fixed_layout" ] || echo "note: this machine refuses a start without address randomisation; a Wine start may end at once now and then (tests/wine/layout.sh)"
     ;;
 cleanup)
     "$WINESERVER" -k 2>/dev/null || true

@@ -6,6 +6,7 @@
 # with the X11 driver.
 prefix=${KW_WINEPREFIX:-$1}
 shift
+. "$(dirname "$0")/layout.sh"
 # Wine's own errors stay on: a start that ends before the program's first
 # line then says why in the lines printed below.
 export WINEPREFIX="$prefix" WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -20,7 +21,7 @@ WINE=${KW_WINE_BINDIR:-/usr/lib/wine}/wine64
 out="$prefix/output-$$.txt"
 started=$(date +%s)
 {
-    "$WINE" "$@" 2>>"$log"
+    $fixed_layout "$WINE" "$@" 2>>"$log"
     echo $? >"$out.status"
 } | tee "$out"
 if [ -s "$out.status" ]; then
