@@ -548,7 +548,8 @@ RunOutcome RunAndWatch(const std::string& commandLine, Answerer answer, DWORD ti
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());  // CreateProcessA writes into it
+    // CreateProcessA may write into the command line.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     BOOL started = CreateProcessA(applicationName.empty() ? nullptr : applicationName.c_str(),
                                   line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
