@@ -13,6 +13,7 @@
 #include "SecurityFunctions.h"
 #include "SharedTasks.h"
 #include "Uninstaller.ForUser.h"
+#include "Uninstaller.IpcClient.h"
 #include "Uninstaller.Rules.h"
 #include "Uninstaller.State.h"
 #include "Uninstaller.Tasks.Select.h"
@@ -333,6 +334,10 @@ const char* FolderRefusal(const char* path, String* finalPath) {
     // spelling.
     const char* refused = "refused, a folder of the system or above one";
     if (IsProtectedFolder(path, SystemFolders())) return refused;
+    // The folders of the user who started a split run come from that user's
+    // process: once it has stopped answering, the guard may lack some of
+    // them and cannot tell whether this is one.
+    if (IpcServerWentSilent()) return "refused, the user's process stopped answering";
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
     *finalPath = FinalFolderPath(path);
     if (finalPath->IsEmpty()) return "refused, where it leads cannot be told";

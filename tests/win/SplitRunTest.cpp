@@ -394,7 +394,8 @@ TEST_F(SplitRun, AServerOfTheUsersSideChoosesNoFileAndNoWordsOfTheElevatedClient
 }
 
 // The server's silence is never an answer: no owner, no "not there", and
-// the run fails where the user's part was not done.
+// the run fails where the user's part was not done. No folder goes once the
+// server is silent: the folder guard may lack the user's folders.
 TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
     const struct {
         const char* What;
@@ -417,6 +418,8 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
+        MakeFreshFolder(product_ + "\\cache");
+        WriteFileBytes(product_ + "\\cache\\c.dat", "cache");
         TestServer server;
         ASSERT_TRUE(server.Open());
         server.GoneAfter = c.GoneAfter;
@@ -426,7 +429,10 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
         std::string copy = product_ + "\\uninstall.exe";
         WriteFileBytes(copy,
                        ReadFileBytes(LimitedUninstaller()) + std::string("\x01\x00\x00\x00", 4));
-        WriteFileBytes(product_ + "\\uninstall.dat", ProductData(product_));
+        WriteFileBytes(product_ + "\\uninstall.dat",
+                       ProductData(product_) + "[UninstallerTasks]\r\nItems=Cache\r\n" +
+                           "[Cache]\r\nType=6\r\nWin2000=1\r\nWinXP=1\r\nWinVista=1\r\nWin7=1\r\n" +
+                           "Win8=1\r\nAddress=" + product_ + "\\cache\r\nRecursive=1\r\n");
         RunOutcome run =
             RunAndWatch(Quoted(copy) + " /StartUninstall /IPCServerCommand=" + server.CommandName +
                         " /IPCServerResult=" + server.ResultName +
@@ -441,13 +447,19 @@ TEST_F(SplitRun, AServerThatStopsAnsweringFailsTheRun) {
                   !c.MachineKeyRemoved)
             << where;
         EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "Software\\KwSplitTest\\User")) << where;
+        EXPECT_TRUE(FileExists(product_ + "\\cache\\c.dat")) << where;
         std::string logged = server.Logged();
         EXPECT_NE(logged.find(c.Logged), std::string::npos) << where << logged;
         if (*c.Logged) {
             EXPECT_NE(logged.find("delete registry key HKCU\\Software\\KwSplitTest\\User: failed"),
                       std::string::npos)
                 << logged;
-            EXPECT_NE(logged.find("the user's process stopped answering"), std::string::npos)
+            EXPECT_NE(logged.find("the user's process stopped answering: the user's part"),
+                      std::string::npos)
+                << logged;
+            EXPECT_NE(logged.find("delete folder with its contents " + product_ +
+                                  "\\cache: refused, the user's process stopped answering"),
+                      std::string::npos)
                 << logged;
         }
         EXPECT_FALSE(FileExists("C:\\kw-unused.log")) << where;
