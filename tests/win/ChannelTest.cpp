@@ -252,12 +252,13 @@ struct Peer {
     }
 };
 
-// Polls about once a millisecond, as both sides of the channel do.
-bool WaitForText(const std::string& block, const std::string& text) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(1)) {
+// Polls about once a millisecond, as both sides of the channel do, for as
+// long as the peer lives: a busy machine only makes the wait longer.
+bool WaitForText(const std::string& block, const std::string& text, HANDLE peer) {
+    for (;;) {
         if (Read(block) == text) return true;
+        if (WaitForSingleObject(peer, 1) != WAIT_TIMEOUT) return Read(block) == text;
     }
-    return false;
 }
 
 TEST_F(ChannelTest, AnotherProcessHoldsTheMutexAndWritesTheBlock) {
@@ -272,13 +273,15 @@ TEST_F(ChannelTest, AnotherProcessHoldsTheMutexAndWritesTheBlock) {
 
     // It opened the mutex with SYNCHRONIZE only, as the elevated client does,
     // and, the DACL being null, could open it with full access too.
-    ASSERT_TRUE(WaitForText(block, "held, full access")) << "the block reads: " << Read(block);
+    ASSERT_TRUE(WaitForText(block, "held, full access", peer.Process.hProcess))
+        << "the block reads: " << Read(block);
     DWORD start = GetTickCount();
     EXPECT_EQ(TryLockMutex(mutex), 0);
     EXPECT_LT(GetTickCount() - start, 1000u) << "the try waited";
 
     ASSERT_EQ(WriteSharedMemory(block.c_str(), "release"), 1);
-    EXPECT_TRUE(WaitForText(block, "released")) << "the block reads: " << Read(block);
+    EXPECT_TRUE(WaitForText(block, "released", peer.Process.hProcess))
+        << "the block reads: " << Read(block);
     EXPECT_EQ(peer.Finish(20000), 0) << "the peer's failing stage";
     EXPECT_EQ(TryLockMutex(mutex), 1);
     EXPECT_EQ(UnlockMutex(mutex), 1);

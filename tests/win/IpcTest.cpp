@@ -40,9 +40,11 @@ struct Peer {
             TerminateProcess(Process.hProcess, 9);
         CloseHandle(Process.hProcess);
     }
-    // Becomes the client of the peer's channels once they exist.
+    // Becomes the client of the peer's channels once they exist; false when
+    // the peer ended without making them. However long its start takes
+    // (a busy machine), a living peer is waited for.
     bool Connect() {
-        for (int i = 0; i < 1000; i++) {
+        while (Process.hProcess && !Ended(0)) {
             IpcChannels.CommandMutex = OpenSharedMutex((Command + "_M").c_str());
             IpcChannels.ResultMutex = OpenSharedMutex((Result + "_M").c_str());
             if (IpcChannels.CommandMutex && IpcChannels.ResultMutex &&

@@ -36,8 +36,9 @@ int main() {
                 (GetFileAttributesA(watch.c_str()) != INVALID_FILE_ATTRIBUTES ? "1" : "0");
     line += "\r\n";
     // One append per line: the browser's start is not waited for and may
-    // write while another recorder does.
-    for (int attempt = 0; attempt < 50; attempt++) {
+    // write while another recorder does. That one holds the file only for
+    // its one write, so it is waited for however busy the machine is.
+    for (;;) {
         HANDLE file = CreateFileA(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                   OPEN_ALWAYS, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -46,6 +47,7 @@ int main() {
             CloseHandle(file);
             break;
         }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) break;
         Sleep(20);
     }
     const char* sleep = strstr(commandLine, "/sleep:");
