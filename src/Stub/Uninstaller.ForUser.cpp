@@ -3,7 +3,6 @@
 #include "../Browser.h"
 #include "../Registry.h"
 #include "../SourceMark.h"
-#include "../SpecialFolders.h"
 #include "RegistryUninstaller.h"
 #include "SharedTasks.h"
 #include "Uninstaller.IpcClient.h"
@@ -52,11 +51,6 @@ int UserStartProgram(const char* path, const char* commandLine, int runMode, int
     if (IpcClientMode)
         return IpcExecuteProgram(path, commandLine, runMode, runHidden, waitUntilQuit, idle);
     return StartProgram(path, commandLine, runMode, runHidden, waitUntilQuit, idle);
-}
-
-String UserSpecialFolderPath(int csidl, IdleCallback idle) {
-    MARK_SOURCE();
-    return IpcClientMode ? IpcGetFolder(csidl, idle) : GetSpecialFolderPath(csidl);
 }
 
 int UserLaunchDefaultBrowser(const char* address, IdleCallback idle) {

@@ -21,7 +21,5 @@ int UserRemoveFileAssociation(const char* extension, const char* programKey, Idl
 int UserStartProgram(const char* path, const char* commandLine, int runMode, int runHidden,
                      int waitUntilQuit, IdleCallback idle);
 int UserLaunchDefaultBrowser(const char* address, IdleCallback idle);
-// The user's shell folder of that CSIDL number (GetSpecialFolderPath).
-String UserSpecialFolderPath(int csidl, IdleCallback idle);
 int UserRemoveUninstallEntry(const char* entryName, const char* displayName,
                              const char* displayVersion, IdleCallback idle);

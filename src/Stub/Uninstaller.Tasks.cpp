@@ -131,7 +131,7 @@ const ProtectedFolders& SystemFolders() {
         // of the user who started the run come from that user's process.
         // Its answers can only add folders to keep, never allow a deletion.
         if (IpcClientMode)
-            AddLongPath(&folders, UserSpecialFolderPath(csidl, WaitIdlePumpingEvents).c_str());
+            AddLongPath(&folders, IpcGetFolder(csidl, WaitIdlePumpingEvents).c_str());
     }
     AddStandardFolders(&folders);
     // Nothing inside the Windows folder is a product's own.
@@ -142,7 +142,7 @@ const ProtectedFolders& SystemFolders() {
     String profile = GetSpecialFolderPath(0x28 /* PROFILE */);
     folders.AddProfile(LongPathOf(profile.c_str()).c_str());
     if (IpcClientMode) {
-        String user = UserSpecialFolderPath(0x28 /* PROFILE */, WaitIdlePumpingEvents);
+        String user = IpcGetFolder(0x28 /* PROFILE */, WaitIdlePumpingEvents);
         folders.AddProfile(LongPathOf(user.c_str()).c_str());
     }
     // Without a profile list the profiles folder is the one that holds the
